@@ -1,0 +1,88 @@
+#include "dialogue.h"
+
+#include <string_view>
+
+#include "number.h"
+
+namespace {
+
+constexpr std::string_view kBanner =
+    "Program of fluid \n"
+    "By Miss Tevrasa Quellmar\n"
+    "Class 6/1 No.22 ID40376\n"
+    "Orrisfield school\n";
+constexpr std::string_view kPromptF = "input f = ";
+constexpr std::string_view kPromptA = "input a = ";
+constexpr std::string_view kOutput = "output is ";
+constexpr std::string_view kExitQuestion =
+    "\nResult of fluid"
+    "\nAre you Exit Program (y or n) : ";
+
+// The most of a refused word that a message shows.
+constexpr std::size_t kShown = 40;
+
+// Tells the person why word was refused, on one line of plain text: bytes
+// that are not printable ASCII show as '?', and a long word is cut short.
+void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
+  char shown[kShown + 3];
+  std::size_t n = 0;
+  for (char c : word.text.substr(0, kShown))
+    shown[n++] = c >= ' ' && c <= '~' ? c : '?';
+  if (word.cut || word.text.size() > kShown)
+    for (int i = 0; i < 3; ++i)
+      shown[n++] = '.';
+  out.flush();  // what the person answered comes before the complaint
+  errors.put("fluid: ");
+  errors.put(why);
+  errors.put(": ");
+  errors.put(std::string_view(shown, n));
+  errors.put("\n");
+  errors.flush();
+}
+
+// Asks for a number until one is read into value. False when the input ends.
+bool ask_number(Reader& in, Writer& out, Writer& errors,
+                std::string_view prompt, float& value) {
+  out.put(prompt);
+  Word word;
+  while (in.read_word(&word)) {
+    std::string_view why = "number too long";
+    if (!word.cut) {
+      NumberStatus status = parse_number(word.text, &value);
+      if (status == NumberStatus::ok)
+        return true;
+      why = status == NumberStatus::out_of_range ? "out of range" : "not a number";
+    }
+    refuse(out, errors, why, word);
+    in.drop_line();
+    out.put(prompt);
+  }
+  return false;
+}
+
+Ending end_of_input(Writer& out) {
+  out.put("\n");
+  return Ending::input_ended;
+}
+
+}  // namespace
+
+Ending run_dialogue(Reader& in, Writer& out, Writer& errors) {
+  out.put(kBanner);
+  float f = 0.0f;
+  float a = 0.0f;
+  int answer = ' ';
+  while (answer != 'y') {
+    if (!ask_number(in, out, errors, kPromptF, f) ||
+        !ask_number(in, out, errors, kPromptA, a))
+      return end_of_input(out);
+    char digits[kFixed2Size];
+    out.put(kOutput);
+    out.put(format_fixed2(f / a, digits));
+    out.put(kExitQuestion);
+    answer = in.read_initial();
+    if (answer < 0)
+      return end_of_input(out);
+  }
+  return Ending::exit_chosen;
+}

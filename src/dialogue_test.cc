@@ -1,0 +1,270 @@
+#include "dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBanner =
+    "Program of fluid \n"
+    "By Miss Tevrasa Quellmar\n"
+    "Class 6/1 No.22 ID40376\n"
+    "Orrisfield school\n";
+const std::string kF = "input f = ";
+const std::string kA = "input a = ";
+const std::string kQuestion = "\nResult of fluid\nAre you Exit Program (y or n) : ";
+
+// A pass that printed q, up to the exit question.
+std::string pass(const std::string& q) {
+  return kF + kA + "output is " + q + kQuestion;
+}
+
+// Hands out its text in chunks of a given size, the way a pipe or a
+// terminal may.
+class TextSource : public Source {
+ public:
+  TextSource(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    ++reads;
+    n = std::min({n, chunk_, text_.size() - pos_});
+    text_.copy(buf, n, pos_);
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  int reads = 0;
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+class TextSink : public Sink {
+ public:
+  bool write(const char* buf, std::size_t n) override {
+    ++writes;
+    text.append(buf, n);
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+};
+
+struct Transcript {
+  std::string out;
+  std::string err;
+  Ending ending;
+};
+
+Transcript run(Source& source) {
+  TextSink out_sink, err_sink;
+  Writer out(out_sink), errors(err_sink);
+  Reader in(source, out);
+  Ending ending = run_dialogue(in, out, errors);
+  out.flush();
+  return {out_sink.text, err_sink.text, ending};
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string out;  // after the banner
+  std::string err;
+  Ending ending;
+};
+
+const Ending kExit = Ending::exit_chosen;
+const Ending kEnd = Ending::input_ended;
+
+std::vector<Case> cases() {
+  const std::string x50(50, 'x');
+  const std::string long_digits(5000, '1');
+  return {
+      {"worked example", "10\n4\ny\n", pass("2.50"), "", kExit},
+      {"answer n asks again", "10\n4\nn\n1\n3\ny\n", pass("2.50") + pass("0.33"), "", kExit},
+      {"answer yes", "1 1 yes\n", pass("1.00"), "", kExit},
+      {"answer y2", "1 1 y2\n", pass("1.00"), "", kExit},
+      {"answer after blanks and blank lines", "1 1\n\n   \n\t y\n", pass("1.00"), "", kExit},
+      {"answer Y goes on", "1 1 Y 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
+      {"answer N goes on", "1 1 N 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
+      {"answer no goes on", "1 1 no 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
+      {"answer x goes on", "1 1 x 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
+      {"all three on one line", "10 4 y\n", pass("2.50"), "", kExit},
+      {"blank lines at prompts", "\n\n10\n\n\n4\n\ny\n", pass("2.50"), "", kExit},
+      {"two thirds", "2 3 y", pass("0.67"), "", kExit},
+      {"negative", "-7 2 y", pass("-3.50"), "", kExit},
+      {"exponent", "1e3 10 y", pass("100.00"), "", kExit},
+      {"single precision", "16777217 1 y", pass("16777216.00"), "", kExit},
+      {"divide by zero", "5 0 y", pass("inf"), "", kExit},
+      {"negative by zero", "-5 0 y", pass("-inf"), "", kExit},
+      {"zero by zero", "0 0 y", pass("nan"), "", kExit},
+      {"long answer", "1 1 " + std::string(200000, 'y') + "\n", pass("1.00"), "", kExit},
+      {"long answer that goes on", "1 1 n" + std::string(200000, 'y') + " 1 4 y",
+       pass("1.00") + pass("0.25"), "", kExit},
+
+      // Refused words: one line each, the rest of the line dropped, the prompt again.
+      {"word at f", "abc\n10 4 y\n", kF + pass("2.50"), "fluid: not a number: abc\n", kExit},
+      {"number with a tail", "12abc 4 y\n10\n4\ny\n", kF + pass("2.50"),
+       "fluid: not a number: 12abc\n", kExit},
+      {"word at a", "10\nxyz 5\n4\ny\n", kF + kA + kA + "output is 2.50" + kQuestion,
+       "fluid: not a number: xyz\n", kExit},
+      {"hexadecimal", "0x10\n1 1 y", kF + pass("1.00"), "fluid: not a number: 0x10\n", kExit},
+      {"words for infinity and nan", "inf\nnan\n1 1 y", kF + kF + pass("1.00"),
+       "fluid: not a number: inf\nfluid: not a number: nan\n", kExit},
+      {"beyond single precision", "1e39\n1 1 y", kF + pass("1.00"),
+       "fluid: out of range: 1e39\n", kExit},
+      {"below single precision", "1e-50 5 y", pass("0.00"), "", kExit},
+      {"control bytes shown as ?", "a\x01\x1b[31m\xff\n1 1 y", kF + pass("1.00"),
+       "fluid: not a number: a??[31m?\n", kExit},
+      {"long word cut short", x50 + "\n1 1 y", kF + pass("1.00"),
+       "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
+      {"number too long to keep", long_digits + " 9\n1 1 y", kF + pass("1.00"),
+       "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
+      {"refused word answers y", "abc\nyes\n1 1 y", kF + kF + pass("1.00"),
+       "fluid: not a number: abc\nfluid: not a number: yes\n", kExit},
+
+      // End of input at each read.
+      {"empty input", "", kF + "\n", "", kEnd},
+      {"end at a", "10\n", kF + kA + "\n", "", kEnd},
+      {"end at the answer", "10 4", pass("2.50") + "\n", "", kEnd},
+      {"end after n", "10 4 n\n", pass("2.50") + kF + "\n", "", kEnd},
+      {"end after a refused word", "abc", kF + kF + "\n", "fluid: not a number: abc\n", kEnd},
+      {"end inside a dropped line", "abc 1 2", kF + kF + "\n", "fluid: not a number: abc\n", kEnd},
+  };
+}
+
+TEST(Dialogue, RunsEveryCaseWhateverTheChunks) {
+  for (const Case& c : cases()) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+      TextSource source(c.input, chunk);
+      Transcript r = run(source);
+      EXPECT_EQ(r.out, kBanner + c.out);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.ending, c.ending);
+    }
+  }
+}
+
+// Answers each read with the next line, and notes what had been written by
+// the time the read was made.
+class Person : public Source {
+ public:
+  Person(std::vector<std::string> lines, const TextSink& screen)
+      : lines_(std::move(lines)), screen_(screen) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    seen.push_back(screen_.text);
+    if (next_ == lines_.size())
+      return 0;
+    const std::string& line = lines_[next_++];
+    return static_cast<std::ptrdiff_t>(line.copy(buf, n));
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  const TextSink& screen_;
+};
+
+TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
+  TextSink screen, err_sink;
+  Writer out(screen), errors(err_sink);
+  Person person({"10\n", "abc\n", "4\n", "n\n"}, screen);
+  Reader in(person, out);
+  EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
+  const std::vector<std::string> expected = {
+      kBanner + kF,
+      kBanner + kF + kA,
+      kBanner + kF + kA + kA,
+      kBanner + kF + kA + kA + "output is 2.50" + kQuestion,
+      kBanner + kF + kA + kA + "output is 2.50" + kQuestion + kF,
+  };
+  EXPECT_EQ(person.seen, expected);
+}
+
+TEST(Dialogue, WritesBatchInputInLargeBlocks) {
+  std::string input;
+  for (int i = 0; i < 5000; ++i)
+    input += "12.5\n3\nn\n";  // less than one buffer
+  TextSource source(input, input.size());
+  TextSink sink, err_sink;
+  Writer out(sink), errors(err_sink);
+  Reader in(source, out);
+  run_dialogue(in, out, errors);
+  out.flush();
+  // One write before the first read, one before finding the end, and the
+  // rest in full buffers: nothing per prompt.
+  EXPECT_EQ(source.reads, 2);
+  EXPECT_LE(sink.writes, static_cast<int>(sink.text.size() / (64 * 1024)) + 3);
+}
+
+// Fails every write once `room` bytes are spent, as a full disk does.
+class FullSink : public Sink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  bool write(const char*, std::size_t n) override {
+    if (n > room_) {
+      errno = ENOSPC;
+      return false;
+    }
+    room_ -= n;
+    return true;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Gives "1 1 n" without end.
+class Endless : public Source {
+ public:
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    ++reads;
+    std::size_t i = 0;
+    for (; i + 6 <= n; i += 6)
+      std::copy_n("1 1 n\n", 6, buf + i);
+    return static_cast<std::ptrdiff_t>(i);
+  }
+  int reads = 0;
+};
+
+TEST(Dialogue, StopsReadingWhenOutputFails) {
+  for (std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(room);
+    FullSink sink(room);
+    TextSink err_sink;
+    Writer out(sink), errors(err_sink);
+    Endless endless;
+    Reader in(endless, out);
+    EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_LE(endless.reads, static_cast<int>(room / 65536) * 20 + 20);
+  }
+}
+
+class Broken : public Source {
+ public:
+  std::ptrdiff_t read(char*, std::size_t) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST(Dialogue, EndsOnAFailedRead) {
+  Broken broken;
+  TextSink sink, err_sink;
+  Writer out(sink), errors(err_sink);
+  Reader in(broken, out);
+  EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
+  EXPECT_EQ(in.error(), EIO);
+  out.flush();
+  EXPECT_EQ(sink.text, kBanner + kF + "\n");
+}
+
+}  // namespace

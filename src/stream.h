@@ -1,0 +1,102 @@
+// Buffered byte streams for the dialogue: a Reader that splits its input into
+// words, and a Writer that holds output back until someone must see it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Where input comes from. read() stores up to n bytes at buf and returns how
+// many it stored, 0 at the end of input, or -1 on failure with errno set.
+class Source {
+ public:
+  virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
+
+ protected:
+  ~Source() = default;
+};
+
+// Where output goes. write() writes all n bytes, or returns false with errno
+// set.
+class Sink {
+ public:
+  virtual bool write(const char* buf, std::size_t n) = 0;
+
+ protected:
+  ~Sink() = default;
+};
+
+class Writer {
+ public:
+  explicit Writer(Sink& sink) : sink_(sink) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Appends text; it reaches the sink when the buffer fills or on flush().
+  // After a failed write, further text is dropped.
+  void put(std::string_view text);
+
+  // Writes out everything pending. False once any write has failed.
+  bool flush();
+
+  // The errno of the first failed write, or 0.
+  int error() const { return error_; }
+
+ private:
+  void write_through(const char* p, std::size_t n);
+
+  static constexpr std::size_t kSize = 64 * 1024;
+  Sink& sink_;
+  std::size_t len_ = 0;
+  int error_ = 0;
+  char buf_[kSize];
+};
+
+// A word as the Reader hands it out: at most Reader::kMaxWord of its bytes,
+// valid until the next call on the Reader.
+struct Word {
+  std::string_view text;
+  bool cut = false;  // the word was longer than text
+};
+
+class Reader {
+ public:
+  // The longest word kept whole; longer words are cut to this length.
+  static constexpr std::size_t kMaxWord = 1024;
+
+  // Before it waits for more input, the Reader flushes `pending`, so that
+  // whatever was written is visible to the person who must answer it. If that
+  // flush fails, reading stops as if the input had ended.
+  Reader(Source& source, Writer& pending) : source_(source), pending_(pending) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // Skips white space and reads the next word. False at the end of input.
+  bool read_word(Word* word);
+
+  // Skips white space, consumes the next word, however long, and returns its
+  // first byte (0..255), or -1 at the end of input.
+  int read_initial();
+
+  // Discards input up to and including the next line break.
+  void drop_line();
+
+  // The errno of a failed read, or 0. A failed read ends the input.
+  int error() const { return error_; }
+
+ private:
+  bool skip_space();
+  void skip_word();
+  // Moves the bytes from keep_from on to the front of the buffer and reads
+  // more behind them. False at the end of input.
+  bool refill(std::size_t keep_from);
+
+  static constexpr std::size_t kSize = 64 * 1024;
+  Source& source_;
+  Writer& pending_;
+  std::size_t pos_ = 0;  // next unread byte in buf_
+  std::size_t end_ = 0;  // end of the bytes read into buf_
+  bool ended_ = false;
+  int error_ = 0;
+  char cut_[kMaxWord];  // the kept part of a word too long for the buffer
+  char buf_[kSize];
+};

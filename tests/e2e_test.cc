@@ -1,0 +1,92 @@
+// The built program, run as a person or a script would run it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+const std::string kBanner =
+    "Program of fluid \n"
+    "By Miss Tevrasa Quellmar\n"
+    "Class 6/1 No.22 ID40376\n"
+    "Orrisfield school\n";
+const std::string kF = "input f = ";
+const std::string kA = "input a = ";
+const std::string kQuestion = "\nResult of fluid\nAre you Exit Program (y or n) : ";
+
+struct Case {
+  const char* name;
+  std::string input;
+  Stdout out_mode;
+  Stdin in_mode;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(Program, AnswersAsExpected) {
+  const std::string example = kBanner + kF + kA + "output is 2.50" + kQuestion;
+  const Case cases[] = {
+      {"worked example", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"arguments are ignored", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {"--help", "x"}, example, "", 0},
+      {"two passes", "1 3 n\n-7 2 y\n", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kA + "output is 0.33" + kQuestion + kF + kA + "output is -3.50" + kQuestion, "", 0},
+      {"zero divisors", "5 0 n 0 0 y", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kA + "output is inf" + kQuestion + kF + kA + "output is nan" + kQuestion, "", 0},
+      {"refused word, then end of input", "12abc 4\n", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kF + "\n", "fluid: not a number: 12abc\n", 0},
+      {"empty input", "", Stdout::pipe, Stdin::pipe, {}, kBanner + kF + "\n", "", 0},
+      {"standard input closed", "", Stdout::pipe, Stdin::closed, {}, kBanner + kF + "\n", "", 0},
+      {"full disk", "10 4 y\n", Stdout::dev_full, Stdin::pipe, {}, "",
+       "fluid: write error: No space left on device\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run(c.input, c.out_mode, c.in_mode, c.args);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, c.status);
+  }
+}
+
+TEST(Program, ReportsClosedStandardOutput) {
+  Outcome o = run("10 4 y\n", Stdout::closed);
+  EXPECT_TRUE(o.err.starts_with("fluid: write error: ")) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(o.status, 1);
+}
+
+// Each answer is written only once its prompt has arrived on the pipe.
+TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
+  Child child = start();
+  std::string seen;
+  const struct {
+    std::string prompt;
+    std::string answer;
+  } steps[] = {
+      {kBanner + kF, "10\n"},
+      {kA, "4\n"},
+      {kQuestion, "n\n"},
+      {kF, "abc\n"},
+      {kF, "1\n"},
+      {kA, "3\n"},
+      {"output is 0.33" + kQuestion, "y\n"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(read_until(child.out, &seen, step.prompt)) << "seen so far: " << seen;
+    ASSERT_EQ(write(child.in, step.answer.data(), step.answer.size()),
+              static_cast<ssize_t>(step.answer.size()));
+  }
+  close(child.in);
+  EXPECT_EQ(wait_for(child.pid), 0);
+  std::string err;
+  EXPECT_TRUE(read_until(child.err, &err, "fluid: not a number: abc\n")) << err;
+  close(child.out);
+  close(child.err);
+}
+
+}  // namespace

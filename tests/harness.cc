@@ -1,0 +1,205 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+std::vector<std::string>& program() {
+  static std::vector<std::string> command;
+  return command;
+}
+
+bool under_wine() {
+  return !program().empty() && program()[0].find("wine") != std::string::npos;
+}
+
+int patience_ms() {
+  return under_wine() ? 60000 : 10000;
+}
+
+namespace {
+
+long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+[[noreturn]] void exec_program(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& s : program())
+    argv.push_back(const_cast<char*>(s.c_str()));
+  for (const std::string& s : args)
+    argv.push_back(const_cast<char*>(s.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  perror(argv[0]);
+  _exit(127);
+}
+
+void move_fd(int from, int to) {
+  if (from != to) {
+    dup2(from, to);
+    close(from);
+  }
+}
+
+}  // namespace
+
+std::string unix_lines(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      out += text[i];
+  return out;
+}
+
+int wait_for(pid_t pid) {
+  long deadline = now_ms() + patience_ms();
+  int status;
+  for (;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid)
+      break;
+    if (now_ms() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(2000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
+            const std::vector<std::string>& args) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+    abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    if (in_mode == Stdin::closed)
+      close(in[0]), close(0);
+    else
+      move_fd(in[0], 0);
+    if (out_mode == Stdout::dev_full)
+      close(out[1]), move_fd(open("/dev/full", O_WRONLY), 1);
+    else if (out_mode == Stdout::closed)
+      close(out[1]), close(1);
+    else
+      move_fd(out[1], 1);
+    move_fd(err[1], 2);
+    exec_program(args);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+  Outcome outcome;
+  std::size_t sent = 0;
+  int to_child = in[1];
+  if (input.empty())
+    close(to_child), to_child = -1;
+  long deadline = now_ms() + patience_ms();
+  bool out_open = true, err_open = true;
+  while ((out_open || err_open) && now_ms() < deadline) {
+    pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                     {err_open ? err[0] : -1, POLLIN, 0},
+                     {to_child, POLLOUT, 0}};
+    poll(fds, 3, 100);
+    char buf[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0)
+        continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0)
+        (i == 0 ? outcome.out : outcome.err).append(buf, n);
+      else
+        (i == 0 ? out_open : err_open) = false;
+    }
+    if (to_child >= 0 && fds[2].revents != 0) {
+      ssize_t n = write(to_child, input.data() + sent, input.size() - sent);
+      if (n > 0)
+        sent += n;
+      if (n < 0 && errno != EAGAIN)
+        sent = input.size();  // the program stopped reading
+      if (sent == input.size())
+        close(to_child), to_child = -1;
+    }
+  }
+  if (to_child >= 0)
+    close(to_child);
+  close(out[0]);
+  close(err[0]);
+  outcome.status = wait_for(pid);
+  if (under_wine()) {
+    outcome.out = unix_lines(outcome.out);
+    outcome.err = unix_lines(outcome.err);
+  }
+  return outcome;
+}
+
+Child start() {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
+    abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    move_fd(in[0], 0);
+    move_fd(out[1], 1);
+    move_fd(err[1], 2);
+    exec_program({});
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  return {pid, in[1], out[0], err[0]};
+}
+
+bool read_until(int fd, std::string* seen, std::string_view text) {
+  long deadline = now_ms() + patience_ms();
+  while (!unix_lines(*seen).ends_with(text)) {
+    long left = deadline - now_ms();
+    if (left <= 0)
+      return false;
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0)
+      continue;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0)
+      return false;
+    seen->append(buf, n);
+  }
+  return true;
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i)
+    program().push_back(argv[i]);
+  if (program().empty()) {
+    fprintf(stderr, "usage: %s [gtest options] command that starts fluid\n", argv[0]);
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}

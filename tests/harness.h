@@ -1,0 +1,50 @@
+// Runs the program under test as a child process and talks to it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command that starts the program under test, taken from the test's own
+// command line. Under wine it starts with "wine".
+std::vector<std::string>& program();
+bool under_wine();
+
+// How long to wait for the program before calling it hung.
+int patience_ms();
+
+enum class Stdin { pipe, closed };
+enum class Stdout { pipe, dev_full, closed };
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, 128 + the signal that ended it, or -1 if hung
+};
+
+// Runs the program in a session of its own, so without a controlling
+// terminal, with input on its standard input, and waits for it to end.
+// Under wine, CR LF in its output reads as LF.
+Outcome run(const std::string& input, Stdout out = Stdout::pipe, Stdin in = Stdin::pipe,
+            const std::vector<std::string>& args = {});
+
+// A program running in a session of its own, its standard streams on pipes.
+struct Child {
+  pid_t pid;
+  int in;
+  int out;
+  int err;
+};
+Child start();
+
+// Reads from fd, appending to *seen, until *seen ends with text. False if the
+// stream ends or patience runs out first.
+bool read_until(int fd, std::string* seen, std::string_view text);
+
+// Waits for pid to end: its status as in Outcome; a hung child is killed.
+int wait_for(pid_t pid);
+
+// CR LF as LF.
+std::string unix_lines(std::string text);
