@@ -15,7 +15,9 @@ class FileSource : public Source {
   explicit FileSource(int fd) : fd_(fd) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     int got = _read(fd_, buf, static_cast<unsigned>(n));
-    return got < 0 && errno == EBADF ? 0 : got;  // closed: nothing to read
+    // A standard input that is closed, or that no handle can read from (as
+    // wine gives for a closed one), has nothing to give.
+    return got < 0 && (errno == EBADF || errno == EINVAL) ? 0 : got;
   }
 
  private:

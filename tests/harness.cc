@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -9,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -23,7 +27,7 @@ bool under_wine() {
 }
 
 int patience_ms() {
-  return under_wine() ? 60000 : 10000;
+  return under_wine() ? 30000 : 10000;
 }
 
 namespace {
@@ -61,6 +65,39 @@ std::string unix_lines(std::string text) {
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
       out += text[i];
   return out;
+}
+
+std::string screen_text(std::string_view written) {
+  std::string shown;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    char c = written[i];
+    if (c == '\x1b' && i + 1 < written.size() && written[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < written.size() && !(written[end] >= '@' && written[end] <= '~'))
+        ++end;
+      if (end < written.size() && written[end] == 'C')
+        shown.append(std::max(1, std::atoi(std::string(written.substr(i + 2, end - i - 2)).c_str())), ' ');
+      i = end;
+    } else if (c != '\r') {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+int start_on_terminal(pid_t* pid, struct termios* settings) {
+  int master, slave;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    abort();
+  tcgetattr(slave, settings);
+  *pid = fork();
+  if (*pid == 0) {
+    close(master);
+    login_tty(slave);
+    exec_program({});
+  }
+  close(slave);
+  return master;
 }
 
 int wait_for(pid_t pid) {
@@ -177,7 +214,7 @@ Child start() {
 
 bool read_until(int fd, std::string* seen, std::string_view text) {
   long deadline = now_ms() + patience_ms();
-  while (!unix_lines(*seen).ends_with(text)) {
+  while (!screen_text(*seen).ends_with(text)) {
     long left = deadline - now_ms();
     if (left <= 0)
       return false;

@@ -39,8 +39,9 @@ struct Child {
 };
 Child start();
 
-// Reads from fd, appending to *seen, until *seen ends with text. False if the
-// stream ends or patience runs out first.
+// Reads from fd, appending to *seen, until what it shows ends with text
+// (as screen_text() gives it). False if the stream ends or patience runs out
+// first.
 bool read_until(int fd, std::string* seen, std::string_view text);
 
 // Waits for pid to end: its status as in Outcome; a hung child is killed.
@@ -48,3 +49,11 @@ int wait_for(pid_t pid);
 
 // CR LF as LF.
 std::string unix_lines(std::string text);
+
+// The text a terminal shows, from what was written to it: CR dropped,
+// cursor moves to the right as blanks, other control sequences dropped.
+std::string screen_text(std::string_view written);
+
+// Starts the program in a new session on a new terminal, whose settings it
+// stores in *settings first. Returns the terminal's master side.
+int start_on_terminal(pid_t* pid, struct termios* settings);

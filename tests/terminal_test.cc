@@ -1,7 +1,7 @@
 // The program on a terminal of its own: the wait for one key at the end.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,98 +17,95 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The program on a new terminal, brought to the point where it waits for a
-// key.
-class Terminal : public testing::Test {
- protected:
-  void SetUp() override {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& s : program())
-        argv.push_back(s.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
+// The program on a new terminal, answered up to the point where it waits
+// for a key.
+struct Waiting {
+  Waiting() {
+    master = start_on_terminal(&pid, &before);
+    std::string screen;
+    EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+    // Wine's console reads the terminal raw, once the program reads.
+    if (under_wine()) {
+      EXPECT_TRUE(wait_for_raw_mode());
     }
-    ASSERT_TRUE(read_until(master_, &screen_, "input f = ")) << screen_;
-    ASSERT_EQ(tcgetattr(master_, &before_), 0);
     type("10 4 y\r");
-    ASSERT_TRUE(read_until(master_, &screen_, "(y or n) : ")) << screen_;
-    // Waiting: the terminal has been set to take a key without echo.
-    for (int i = 0; i < patience_ms() / 10; ++i) {
+    EXPECT_TRUE(read_until(master, &screen, "output is 2.50\nResult of fluid\n"
+                                            "Are you Exit Program (y or n) : "))
+        << screen;
+    EXPECT_TRUE(wait_for_raw_mode());
+    usleep(100000);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended without a key";
+  }
+
+  // Waits until the terminal is set to take single keys without echo.
+  bool wait_for_raw_mode() {
+    for (int waited = 0; waited < patience_ms(); waited += 10) {
       termios now;
-      tcgetattr(master_, &now);
-      if ((now.c_lflag & (ECHO | ICANON)) == 0)
-        break;
+      if (tcgetattr(master, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0)
+        return true;
       usleep(10000);
     }
-    usleep(200000);
+    return false;
   }
-
-  void TearDown() override {
-    if (master_ >= 0)
-      close(master_);
-  }
+  ~Waiting() { close(master); }
 
   void type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // Everything the terminal shows from here on, until the program is gone.
+  // What the terminal shows from here until the program is gone.
   std::string rest_of_screen() {
     std::string rest;
     char buf[256];
     ssize_t n;
-    while ((n = read(master_, buf, sizeof buf)) > 0)
+    while ((n = read(master, buf, sizeof buf)) > 0)
       rest.append(buf, n);
-    return rest;
+    return screen_text(rest);
   }
 
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string screen_;
-  termios before_;
+  void expect_settings_as_before() {
+    termios after;
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(same_settings(before, after));
+  }
+
+  pid_t pid;
+  int master;
+  termios before;
 };
 
-TEST_F(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
+TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
   const struct {
     const char* name;
     std::string key;
-  } keys[] = {{"a letter", "k"}, {"Ctrl-C", "\x03"}};
+    bool under_wine;  // whether wine's console takes it as a key too
+  } keys[] = {
+      {"a letter", "k", true},
+      {"Enter", "\r", true},
+      {"Ctrl-C", "\x03", false},
+  };
   for (const auto& key : keys) {
+    if (under_wine() && !key.under_wine)
+      continue;
     SCOPED_TRACE(key.name);
-    if (pid_ < 0)
-      SetUp();
-    EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "ended without a key";
-    type(key.key);
-    EXPECT_EQ(wait_for(pid_), 0);
-    EXPECT_EQ(rest_of_screen().find(key.key), std::string::npos);
-    termios after;
-    ASSERT_EQ(tcgetattr(master_, &after), 0);
-    EXPECT_TRUE(same_settings(before_, after));
-    TearDown();
-    master_ = -1;
-    pid_ = -1;
-    screen_.clear();
+    Waiting waiting;
+    waiting.type(key.key);
+    EXPECT_EQ(wait_for(waiting.pid), 0);
+    std::string rest = waiting.rest_of_screen();
+    EXPECT_EQ(rest.find_first_not_of(" \n"), std::string::npos) << rest;
+    waiting.expect_settings_as_before();
   }
 }
 
-TEST_F(Terminal, GivesBackTheSettingsWhenASignalEndsTheWait) {
+TEST(Terminal, GivesBackTheSettingsWhenASignalEndsTheWait) {
+  if (under_wine())
+    GTEST_SKIP() << "the settings are wine's to give back";
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    if (pid_ < 0)
-      SetUp();
-    kill(pid_, sig);
-    EXPECT_EQ(wait_for(pid_), 128 + sig);
-    termios after;
-    ASSERT_EQ(tcgetattr(master_, &after), 0);
-    EXPECT_TRUE(same_settings(before_, after));
-    TearDown();
-    master_ = -1;
-    pid_ = -1;
-    screen_.clear();
+    Waiting waiting;
+    kill(waiting.pid, sig);
+    EXPECT_EQ(wait_for(waiting.pid), 128 + sig);
+    waiting.expect_settings_as_before();
   }
 }
 
