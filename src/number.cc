@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -40,6 +41,35 @@ bool beyond_above(std::string_view text) {
   return lead + (negative ? -exponent : exponent) > 0;
 }
 
+// Reads the text of a decimal number without its sign, without exponent and
+// with few enough digits that it is m / 10^k with m < 2^24 and k <= 10: both
+// are exact in single precision, so one division rounds the value correctly.
+// That covers most numbers people type; false for any other text.
+bool parse_short(std::string_view text, float* value) {
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  std::uint32_t m = 0;
+  int decimals = -1;  // digits after the point, once there is one
+  bool digit = false;
+  for (char c : text) {
+    if (is_digit(c)) {
+      m = m * 10 + static_cast<std::uint32_t>(c - '0');
+      if (m >= (1u << 24))
+        return false;
+      digit = true;
+      decimals += decimals >= 0 ? 1 : 0;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!digit || decimals > 10)
+    return false;
+  *value = static_cast<float>(m) / kPow10[decimals < 0 ? 0 : decimals];
+  return true;
+}
+
 }  // namespace
 
 NumberStatus parse_number(std::string_view word, float* value) {
@@ -53,6 +83,10 @@ NumberStatus parse_number(std::string_view word, float* value) {
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
+  if (parse_short(word, &parsed)) {
+    *value = negative ? -parsed : parsed;
+    return NumberStatus::ok;
+  }
   const char* end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(word.data(), end, parsed);
   if (ptr != end || ec == std::errc::invalid_argument)
@@ -69,6 +103,25 @@ NumberStatus parse_number(std::string_view word, float* value) {
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
   if (std::isnan(q))
     return "nan";  // whatever its sign bit says
+  // 100 q is exact in double (24 bits times 7), so rounding it to an integer,
+  // ties to even, rounds q to two decimals as to_chars does.
+  double hundredths = std::fabs(std::nearbyint(static_cast<double>(q) * 100.0));
+  if (hundredths < 1e15) {
+    auto n = static_cast<std::uint64_t>(hundredths);
+    char* end = buf + kFixed2Size;
+    char* p = end;
+    *--p = static_cast<char>('0' + n % 10);
+    *--p = static_cast<char>('0' + n / 10 % 10);
+    *--p = '.';
+    n /= 100;
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    if (std::signbit(q))
+      *--p = '-';
+    return std::string_view(p, static_cast<std::size_t>(end - p));
+  }
   auto [end, ec] = std::to_chars(buf, buf + kFixed2Size, static_cast<double>(q),
                                  std::chars_format::fixed, 2);
   (void)ec;  // a float's digits always fit

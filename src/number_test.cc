@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -109,6 +113,54 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
     char buf[kFixed2Size];
     EXPECT_EQ(format_fixed2(c.q, buf), c.text) << "for " << c.q;
   }
+}
+
+// Short numbers take a quicker road than from_chars: it must end at the
+// same float.
+TEST(ParseNumber, AgreesWithFromCharsOnShortNumbers) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits;
+    for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n)
+      digits += static_cast<char>('0' + rng() % 10);
+    std::size_t point = rng() % (digits.size() + 2);
+    if (point <= digits.size())
+      digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(point), '.');
+    if (digits == ".")
+      continue;
+    float reference;
+    std::from_chars(digits.data(), digits.data() + digits.size(), reference);
+    std::string negative = "-";
+    negative += digits;
+    for (const std::string& word : {digits, negative}) {
+      float value = kUntouched;
+      ASSERT_EQ(parse_number(word, &value), NumberStatus::ok) << word;
+      ASSERT_EQ(value, word[0] == '-' ? -reference : reference) << word;
+    }
+  }
+}
+
+// Likewise for writing: every kind of float, ties included, as to_chars
+// writes it.
+TEST(FormatFixed2, AgreesWithToChars) {
+  std::mt19937 rng(7);
+  auto check = [](float q) {
+    char buf[kFixed2Size];
+    char reference[400];
+    auto end = std::to_chars(reference, reference + sizeof reference, static_cast<double>(q),
+                             std::chars_format::fixed, 2).ptr;
+    ASSERT_EQ(format_fixed2(q, buf), std::string_view(reference, end - reference)) << q;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    std::uint32_t bits = rng();
+    float q;
+    std::memcpy(&q, &bits, sizeof q);
+    if (!std::isnan(q))
+      check(q);
+    check(std::ldexp(static_cast<float>(bits >> 8), -static_cast<int>(rng() % 40)));
+  }
+  for (int j = -10001; j <= 10001; j += 2)
+    check(j / 8.0f);  // 100 q ends in .5 exactly
 }
 
 }  // namespace

@@ -12,17 +12,15 @@ bool is_space(char c) {
 
 }  // namespace
 
-void Writer::put(std::string_view text) {
-  if (text.size() > kSize - len_) {
-    if (!flush())
-      return;
-    if (text.size() >= kSize) {
-      write_through(text.data(), text.size());
-      return;
-    }
+void Writer::put_long(std::string_view text) {
+  if (!flush())
+    return;
+  if (text.size() >= kSize) {
+    write_through(text.data(), text.size());
+    return;
   }
-  std::memcpy(buf_ + len_, text.data(), text.size());
-  len_ += text.size();
+  std::memcpy(buf_, text.data(), text.size());
+  len_ = text.size();
 }
 
 bool Writer::flush() {

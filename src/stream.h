@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // Where input comes from. read() stores up to n bytes at buf and returns how
@@ -33,7 +34,14 @@ class Writer {
 
   // Appends text; it reaches the sink when the buffer fills or on flush().
   // After a failed write, further text is dropped.
-  void put(std::string_view text);
+  void put(std::string_view text) {
+    if (text.size() <= kSize - len_) {
+      std::memcpy(buf_ + len_, text.data(), text.size());
+      len_ += text.size();
+    } else {
+      put_long(text);
+    }
+  }
 
   // Writes out everything pending. False once any write has failed.
   bool flush();
@@ -42,6 +50,7 @@ class Writer {
   int error() const { return error_; }
 
  private:
+  void put_long(std::string_view text);
   void write_through(const char* p, std::size_t n);
 
   static constexpr std::size_t kSize = 64 * 1024;
