@@ -1,5 +1,7 @@
 // The built program, run as a person or a script would run it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -87,6 +89,99 @@ TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
   EXPECT_TRUE(read_until(child.err, &err, "fluid: not a number: abc\n")) << err;
   close(child.out);
   close(child.err);
+}
+
+// Bytes that are not text, inside words: refused, and never echoed raw.
+TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
+  const struct {
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {std::string("\0\0\0\n1 1 y", 9), "fluid: not a number: ???\n"},
+      {"\xff\xfe\x80" "abc\n1 1 y", "fluid: not a number: ???abc\n"},
+      {"\x1b]0;owned\x07\n1 1 y", "fluid: not a number: ?]0;owned?\n"},
+      {"1\x1b[2J\n1 1 y", "fluid: not a number: 1?[2J\n"},
+      {"\x9b" "31m\n1 1 y", "fluid: not a number: ?31m\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    Outcome o = run(c.input);
+    EXPECT_EQ(o.out, kBanner + kF + kF + kA + "output is 1.00" + kQuestion);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+TEST(Program, TakesInputThatEndsInsideAWord) {
+  const Case cases[] = {
+      {"answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kA + "output is 2.50" + kQuestion, "", 0},
+      {"number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kA + "output is 2.22" + kQuestion + "\n", "", 0},
+      {"refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kF + "\n", "fluid: not a number: 12ab\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run(c.input);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, c.status);
+  }
+}
+
+// As `fluid | head -c 100` does: the reader takes a little and goes away.
+TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
+  signal(SIGPIPE, SIG_IGN);
+  Child child = start();
+  char head[100];
+  ASSERT_GT(read(child.out, head, sizeof head), 0);
+  close(child.out);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
+  std::string passes;
+  for (int i = 0; i < 1000; ++i)
+    passes += "1 1 n\n";
+  // Keep it fed until it goes.
+  while (write(child.in, passes.data(), passes.size()) != -1 || errno == EAGAIN) {
+    if (waitpid(child.pid, nullptr, WNOHANG) != 0)
+      break;
+    usleep(1000);
+  }
+  int status = wait_for(child.pid);
+  if (under_wine()) {
+    std::string err;
+    EXPECT_TRUE(read_until(child.err, &err, "\n"));
+    EXPECT_TRUE(err.starts_with("fluid: write error: ")) << err;
+    EXPECT_EQ(status, 1);
+  } else {
+    EXPECT_EQ(status, 128 + SIGPIPE);
+  }
+  close(child.in);
+  close(child.err);
+}
+
+// Peak memory for one answer of `length` bytes.
+long peak_kib_for_answer(std::size_t length) {
+  Child child = start();
+  EXPECT_EQ(write(child.in, "1 1 ", 4), 4);
+  const std::string block(1 << 20, 'n');
+  for (std::size_t sent = 0; sent < length; sent += block.size())
+    EXPECT_EQ(write(child.in, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  EXPECT_EQ(write(child.in, " 1 1 y\n", 7), 7);
+  close(child.in);
+  long peak = 0;
+  EXPECT_EQ(wait_for(child.pid, &peak), 0);
+  close(child.out);
+  close(child.err);
+  return peak;
+}
+
+TEST(Program, KeepsMemoryFlatForAnAnswerOfOneGibibyte) {
+  if (under_wine())
+    GTEST_SKIP() << "wine's own memory hides the program's";
+  long small = peak_kib_for_answer(1 << 20);
+  long huge = peak_kib_for_answer(std::size_t{1} << 30);
+  EXPECT_LT(huge - small, 1024) << small << " KiB for 1 MiB, " << huge << " KiB for 1 GiB";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <utmp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ long now_ms() {
   for (const std::string& s : args)
     argv.push_back(const_cast<char*>(s.c_str()));
   argv.push_back(nullptr);
+  signal(SIGPIPE, SIG_DFL);  // as a shell starts it
   execvp(argv[0], argv.data());
   perror(argv[0]);
   _exit(127);
@@ -100,11 +102,12 @@ int start_on_terminal(pid_t* pid, struct termios* settings) {
   return master;
 }
 
-int wait_for(pid_t pid) {
+int wait_for(pid_t pid, long* peak_kib) {
   long deadline = now_ms() + patience_ms();
   int status;
+  rusage usage;
   for (;;) {
-    pid_t got = waitpid(pid, &status, WNOHANG);
+    pid_t got = wait4(pid, &status, WNOHANG, &usage);
     if (got == pid)
       break;
     if (now_ms() > deadline) {
@@ -114,6 +117,8 @@ int wait_for(pid_t pid) {
     }
     usleep(2000);
   }
+  if (peak_kib != nullptr)
+    *peak_kib = usage.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

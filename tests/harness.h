@@ -45,7 +45,8 @@ Child start();
 bool read_until(int fd, std::string* seen, std::string_view text);
 
 // Waits for pid to end: its status as in Outcome; a hung child is killed.
-int wait_for(pid_t pid);
+// Stores its peak resident memory in *peak_kib if asked.
+int wait_for(pid_t pid, long* peak_kib = nullptr);
 
 // CR LF as LF.
 std::string unix_lines(std::string text);

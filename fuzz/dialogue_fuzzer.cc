@@ -1,0 +1,151 @@
+// Drives the dialogue on arbitrary bytes and checks what it writes: a
+// well-formed sequence of its own texts, one line on standard error for each
+// prompt asked again, and output bounded by the input.
+//
+// The first byte sets how the input is handed out (1 to 63 bytes a read, or
+// all at once); the rest is the input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dialogue.h"
+
+namespace {
+
+class ChunkSource : public Source {
+ public:
+  ChunkSource(std::string_view text, std::size_t chunk) : text_(text), chunk_(chunk) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    n = std::min({n, chunk_, text_.size()});
+    text_.copy(buf, n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t chunk_;
+};
+
+class TextSink : public Sink {
+ public:
+  bool write(const char* buf, std::size_t n) override {
+    text.append(buf, n);
+    return true;
+  }
+  std::string text;
+};
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void require(bool ok, const char* what) {
+  if (!ok)
+    broken(what);
+}
+
+bool take(std::string_view& s, std::string_view prefix) {
+  if (!s.starts_with(prefix))
+    return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A quotient as written: -?digits.dd, inf, -inf or nan.
+bool take_quotient(std::string_view& s) {
+  if (take(s, "nan") || take(s, "inf") || take(s, "-inf"))
+    return true;
+  take(s, "-");
+  std::size_t i = 0;
+  while (i < s.size() && is_digit(s[i]))
+    ++i;
+  if (i == 0 || i + 3 > s.size() || s[i] != '.' || !is_digit(s[i + 1]) || !is_digit(s[i + 2]))
+    return false;
+  s.remove_prefix(i + 3);
+  return true;
+}
+
+// Counts the lines of err, each of which must report one refused word.
+std::size_t count_refusals(std::string_view err) {
+  std::size_t lines = 0;
+  while (!err.empty()) {
+    std::size_t nl = err.find('\n');
+    require(nl != std::string_view::npos, "error line without a line break");
+    std::string_view line = err.substr(0, nl);
+    err.remove_prefix(nl + 1);
+    require(take(line, "fluid: ") &&
+                (take(line, "not a number: ") || take(line, "out of range: ") ||
+                 take(line, "number too long: ")),
+            "error line of an unknown kind");
+    require(!line.empty() && line.size() <= 43, "refused word missing or too long");
+    for (char c : line)
+      require(c > ' ' && c <= '~', "refused word shown with a raw byte");
+    ++lines;
+  }
+  return lines;
+}
+
+// Walks the output as the dialogue's own texts; returns the number of
+// prompts asked again.
+std::size_t check_output(std::string_view out, Ending ending) {
+  require(take(out, "Program of fluid \nBy Miss Tevrasa Quellmar\n"
+                    "Class 6/1 No.22 ID40376\nOrrisfield school\n"),
+          "banner");
+  std::size_t again = 0;
+  for (;;) {
+    if (out.empty()) {
+      require(ending == Ending::exit_chosen, "output stops short");
+      return again;
+    }
+    std::size_t asked = 0;
+    while (take(out, "input f = "))
+      ++asked;
+    require(asked > 0, "pass without an f prompt");
+    again += asked - 1;
+    if (take(out, "\n"))
+      break;
+    asked = 0;
+    while (take(out, "input a = "))
+      ++asked;
+    require(asked > 0, "f read without an a prompt");
+    again += asked - 1;
+    if (take(out, "\n"))
+      break;
+    require(take(out, "output is ") && take_quotient(out), "result");
+    require(take(out, "\nResult of fluid\nAre you Exit Program (y or n) : "), "exit question");
+    if (take(out, "\n"))
+      break;
+  }
+  require(out.empty() && ending == Ending::input_ended, "text after the end of input");
+  return again;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  std::size_t chunk = data[0] < 64 ? data[0] + 1u : size;
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  ChunkSource source(input, chunk);
+  TextSink out_sink, err_sink;
+  Writer out(out_sink), errors(err_sink);
+  Reader in(source, out);
+  Ending ending = run_dialogue(in, out, errors);
+  out.flush();
+
+  require(out_sink.text.size() <= 200 + 64 * input.size(), "output out of proportion");
+  require(err_sink.text.size() <= 32 * input.size(), "errors out of proportion");
+  require(check_output(out_sink.text, ending) == count_refusals(err_sink.text),
+          "a prompt asked again without a refused word, or the other way round");
+  return 0;
+}
