@@ -4,6 +4,7 @@
 //
 // The first byte sets how the input is handed out (1 to 63 bytes a read, or
 // all at once); the rest is the input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
