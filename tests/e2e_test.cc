@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -141,9 +142,10 @@ TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
   std::string passes;
   for (int i = 0; i < 1000; ++i)
     passes += "1 1 n\n";
-  // Keep it fed until it goes.
+  // Keep it fed until it goes (without reaping it: wait_for does that).
+  siginfo_t gone = {};
   while (write(child.in, passes.data(), passes.size()) != -1 || errno == EAGAIN) {
-    if (waitpid(child.pid, nullptr, WNOHANG) != 0)
+    if (waitid(P_PID, child.pid, &gone, WEXITED | WNOHANG | WNOWAIT) != 0 || gone.si_pid != 0)
       break;
     usleep(1000);
   }
