@@ -131,6 +131,21 @@ TEST(Program, TakesInputThatEndsInsideAWord) {
   }
 }
 
+// Windows reads standard input as text, where Ctrl-Z marks its end; to a
+// POSIX program it is just a byte.
+TEST(Program, EndsAtCtrlZOnWindowsOnly) {
+  const std::string before = kBanner + kF + kA + "output is 2.50" + kQuestion + kF;
+  Outcome o = run("10 4 n\n\x1a\n1 1 y\n");
+  if (under_wine()) {
+    EXPECT_EQ(o.out, before + "\n");
+    EXPECT_EQ(o.err, "");
+  } else {
+    EXPECT_EQ(o.out, before + kF + kA + "output is 1.00" + kQuestion);
+    EXPECT_EQ(o.err, "fluid: not a number: ?\n");
+  }
+  EXPECT_EQ(o.status, 0);
+}
+
 // As `fluid | head -c 100` does: the reader takes a little and goes away.
 TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
   signal(SIGPIPE, SIG_IGN);
