@@ -94,6 +94,15 @@ std::size_t count_refusals(std::string_view err) {
   return lines;
 }
 
+// Takes one prompt or more; returns how many were asked again.
+std::size_t take_prompts(std::string_view& out, std::string_view prompt) {
+  std::size_t asked = 0;
+  while (take(out, prompt))
+    ++asked;
+  require(asked > 0, "a read without its prompt");
+  return asked - 1;
+}
+
 // Walks the output as the dialogue's own texts; returns the number of
 // prompts asked again.
 std::size_t check_output(std::string_view out, Ending ending) {
@@ -106,18 +115,10 @@ std::size_t check_output(std::string_view out, Ending ending) {
       require(ending == Ending::exit_chosen, "output stops short");
       return again;
     }
-    std::size_t asked = 0;
-    while (take(out, "input f = "))
-      ++asked;
-    require(asked > 0, "pass without an f prompt");
-    again += asked - 1;
+    again += take_prompts(out, "input f = ");
     if (take(out, "\n"))
       break;
-    asked = 0;
-    while (take(out, "input a = "))
-      ++asked;
-    require(asked > 0, "f read without an a prompt");
-    again += asked - 1;
+    again += take_prompts(out, "input a = ");
     if (take(out, "\n"))
       break;
     require(take(out, "output is ") && take_quotient(out), "result");

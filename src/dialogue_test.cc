@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "texts.h"
 
-const std::string kBanner =
-    "Program of fluid \n"
-    "By Miss Tevrasa Quellmar\n"
-    "Class 6/1 No.22 ID40376\n"
-    "Orrisfield school\n";
-const std::string kF = "input f = ";
-const std::string kA = "input a = ";
-const std::string kQuestion = "\nResult of fluid\nAre you Exit Program (y or n) : ";
+namespace {
 
 // A pass that printed q, up to the exit question.
 std::string pass(const std::string& q) {

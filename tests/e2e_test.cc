@@ -8,17 +8,9 @@
 #include <string>
 
 #include "harness.h"
+#include "texts.h"
 
 namespace {
-
-const std::string kBanner =
-    "Program of fluid \n"
-    "By Miss Tevrasa Quellmar\n"
-    "Class 6/1 No.22 ID40376\n"
-    "Orrisfield school\n";
-const std::string kF = "input f = ";
-const std::string kA = "input a = ";
-const std::string kQuestion = "\nResult of fluid\nAre you Exit Program (y or n) : ";
 
 struct Case {
   const char* name;

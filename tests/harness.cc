@@ -122,8 +122,7 @@ int wait_for(pid_t pid, long* peak_kib) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
-            const std::vector<std::string>& args) {
+Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
     abort();
@@ -149,19 +148,25 @@ Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  return {pid, in[1], out[0], err[0]};
+}
+
+Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
+            const std::vector<std::string>& args) {
+  Child child = start(out_mode, in_mode, args);
   signal(SIGPIPE, SIG_IGN);
-  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
 
   Outcome outcome;
   std::size_t sent = 0;
-  int to_child = in[1];
+  int to_child = child.in;
   if (input.empty())
     close(to_child), to_child = -1;
   long deadline = now_ms() + patience_ms();
   bool out_open = true, err_open = true;
   while ((out_open || err_open) && now_ms() < deadline) {
-    pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
-                     {err_open ? err[0] : -1, POLLIN, 0},
+    pollfd fds[3] = {{out_open ? child.out : -1, POLLIN, 0},
+                     {err_open ? child.err : -1, POLLIN, 0},
                      {to_child, POLLOUT, 0}};
     poll(fds, 3, 100);
     char buf[65536];
@@ -186,35 +191,14 @@ Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
   }
   if (to_child >= 0)
     close(to_child);
-  close(out[0]);
-  close(err[0]);
-  outcome.status = wait_for(pid);
+  close(child.out);
+  close(child.err);
+  outcome.status = wait_for(child.pid);
   if (under_wine()) {
     outcome.out = unix_lines(outcome.out);
     outcome.err = unix_lines(outcome.err);
   }
   return outcome;
-}
-
-Child start() {
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
-    abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    move_fd(in[0], 0);
-    move_fd(out[1], 1);
-    move_fd(err[1], 2);
-    exec_program({});
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  return {pid, in[1], out[0], err[0]};
 }
 
 bool read_until(int fd, std::string* seen, std::string_view text) {

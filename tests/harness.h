@@ -30,14 +30,16 @@ struct Outcome {
 Outcome run(const std::string& input, Stdout out = Stdout::pipe, Stdin in = Stdin::pipe,
             const std::vector<std::string>& args = {});
 
-// A program running in a session of its own, its standard streams on pipes.
+// A program running in a session of its own, its standard streams on pipes
+// (or as the modes say).
 struct Child {
   pid_t pid;
   int in;
   int out;
   int err;
 };
-Child start();
+Child start(Stdout out = Stdout::pipe, Stdin in = Stdin::pipe,
+            const std::vector<std::string>& args = {});
 
 // Reads from fd, appending to *seen, until what it shows ends with text
 // (as screen_text() gives it). False if the stream ends or patience runs out
