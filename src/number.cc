@@ -1,8 +1,13 @@
 #include "number.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+
+// The quick road below, like the dialogue's f / a, counts on float
+// arithmetic being done in single precision, not in a wider register.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
 
 namespace {
 
@@ -22,12 +27,15 @@ bool beyond_above(std::string_view text) {
   std::size_t i = 0;
   for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
     char c = text[i];
-    if (c == '.')
+    if (c == '.') {
       point = true;
-    else if (significant || c != '0')
-      significant = true, int_digits += point ? 0 : 1;
-    else if (point)
+    } else if (significant || c != '0') {
+      significant = true;
+      if (!point)
+        ++int_digits;
+    } else if (point) {
       ++zeros;
+    }
   }
   long exponent = 0;
   bool negative = false;
