@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
@@ -62,12 +63,24 @@ void restore_and_die(int sig) {
   raise(sig);
 }
 
-void set_handlers(void (*handler)(int)) {
+struct sigaction previous[std::size(kEndingSignals)];
+
+// Has the signals that would end the process give the terminal back first;
+// those that the process was started to ignore stay ignored.
+void catch_ending_signals() {
   struct sigaction action = {};
-  action.sa_handler = handler;
+  action.sa_handler = restore_and_die;
   sigemptyset(&action.sa_mask);
-  for (int sig : kEndingSignals)
-    sigaction(sig, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN)
+      sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+void release_ending_signals() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigaction(kEndingSignals[i], &previous[i], nullptr);
 }
 
 }  // namespace
@@ -98,7 +111,7 @@ void wait_for_key() {
     close(tty);
     return;
   }
-  set_handlers(restore_and_die);
+  catch_ending_signals();
   struct termios raw = saved;
   // One byte at a time, not echoed; Ctrl-C, Ctrl-S and the like are keys too.
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
@@ -113,7 +126,7 @@ void wait_for_key() {
   // TCSAFLUSH drops the rest of a key that sends several bytes, such as an
   // arrow key, so that it does not land in the shell.
   tcsetattr(tty, TCSAFLUSH, &saved);
-  set_handlers(SIG_DFL);
+  release_ending_signals();
   close(tty);
 }
 
