@@ -38,6 +38,11 @@ TEST(Program, AnswersAsExpected) {
       {"standard input closed", "", Stdout::pipe, Stdin::closed, {}, kBanner + kF + "\n", "", 0},
       {"full disk", "10 4 y\n", Stdout::dev_full, Stdin::pipe, {}, "",
        "fluid: write error: No space left on device\n", 1},
+      {"input ends inside the answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"input ends inside a number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kA + "output is 2.22" + kQuestion + "\n", "", 0},
+      {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
+       kBanner + kF + kF + "\n", "fluid: not a number: 12ab\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,24 +107,6 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
     EXPECT_EQ(o.out, kBanner + kF + kF + kA + "output is 1.00" + kQuestion);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.status, 0);
-  }
-}
-
-TEST(Program, TakesInputThatEndsInsideAWord) {
-  const Case cases[] = {
-      {"answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kA + "output is 2.50" + kQuestion, "", 0},
-      {"number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kA + "output is 2.22" + kQuestion + "\n", "", 0},
-      {"refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kF + "\n", "fluid: not a number: 12ab\n", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Outcome o = run(c.input);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.status, c.status);
   }
 }
 
