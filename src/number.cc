@@ -91,18 +91,16 @@ NumberStatus parse_number(std::string_view word, float* value) {
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
-  if (parse_short(word, &parsed)) {
-    *value = negative ? -parsed : parsed;
-    return NumberStatus::ok;
-  }
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, parsed);
-  if (ptr != end || ec == std::errc::invalid_argument)
-    return NumberStatus::not_a_number;
-  if (ec == std::errc::result_out_of_range) {
-    if (beyond_above(word))
-      return NumberStatus::out_of_range;
-    parsed = 0.0f;
+  if (!parse_short(word, &parsed)) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, parsed);
+    if (ptr != end || ec == std::errc::invalid_argument)
+      return NumberStatus::not_a_number;
+    if (ec == std::errc::result_out_of_range) {
+      if (beyond_above(word))
+        return NumberStatus::out_of_range;
+      parsed = 0.0f;
+    }
   }
   *value = negative ? -parsed : parsed;
   return NumberStatus::ok;
