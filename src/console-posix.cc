@@ -1,8 +1,7 @@
 // A POSIX console: the standard streams as file descriptors, and the key
-// taken from the controlling terminal in non-canonical mode.
+// taken from the terminal on standard input in non-canonical mode.
 #include "console.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,9 +47,7 @@ class FdSink : public Sink {
   int fd_;
 };
 
-// The terminal and the settings to give back to it, also from a signal
-// handler.
-int tty = -1;
+// The terminal's settings, to give back to it, also from a signal handler.
 struct termios saved;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -58,7 +55,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Gives the terminal its settings back, then lets the signal end the
 // process as it would have.
 void restore_and_die(int sig) {
-  tcsetattr(tty, TCSANOW, &saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -103,14 +100,14 @@ Sink& errors() {
 }
 
 void wait_for_key() {
-  // The key comes from the terminal itself, whatever standard input is.
-  tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0)
-    return;  // no terminal, no one to press a key
-  if (tcgetattr(tty, &saved) != 0) {
-    close(tty);
+  // The key is for the person at the terminal who answered the dialogue:
+  // with answers from a file or a pipe there is no one to wait for, and a
+  // program in the background keeps its hands off the terminal's settings
+  // (changing them would stop it with SIGTTOU).
+  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp())
     return;
-  }
+  if (tcgetattr(STDIN_FILENO, &saved) != 0)
+    return;
   catch_ending_signals();
   struct termios raw = saved;
   // One byte at a time, not echoed; Ctrl-C, Ctrl-S and the like are keys too.
@@ -118,16 +115,15 @@ void wait_for_key() {
   raw.c_iflag &= ~(IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(tty, TCSANOW, &raw) == 0) {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     char key;
-    while (read(tty, &key, 1) < 0 && errno == EINTR) {
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
     }
   }
   // TCSAFLUSH drops the rest of a key that sends several bytes, such as an
   // arrow key, so that it does not land in the shell.
-  tcsetattr(tty, TCSAFLUSH, &saved);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
   release_ending_signals();
-  close(tty);
 }
 
 }  // namespace console

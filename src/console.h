@@ -11,7 +11,9 @@ Sink& output();    // standard output
 Sink& errors();    // standard error
 
 // Waits for one keystroke at the console and takes it without echo and
-// without Enter. Returns at once when there is no console to press a key on.
+// without Enter. Returns at once when there is no one at a console to press
+// it: on POSIX, when standard input is not a terminal or the program is not
+// in the terminal's foreground.
 void wait_for_key();
 
 }  // namespace console

@@ -1,12 +1,14 @@
 #include "number.h"
 
+#include <fast_float/fast_float.h>
+
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-// The quick road below, like the dialogue's f / a, counts on float
-// arithmetic being done in single precision, not in a wider register.
+// The dialogue's f / a and the rounding below count on float and double
+// arithmetic being done in their own precision, not in a wider register.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
 
 namespace {
@@ -15,67 +17,46 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// For the text of a decimal number without its sign, whose value lies beyond
-// single precision: whether it lies above the range rather than below it.
-// The two are hundreds of orders of magnitude apart, so the decimal exponent
-// of the first significant digit tells them apart.
-bool beyond_above(std::string_view text) {
-  long int_digits = 0;  // digits from the first significant one to the point
-  long zeros = 0;       // zeros between the point and the first significant digit
-  bool point = false;
-  bool significant = false;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    char c = text[i];
-    if (c == '.') {
-      point = true;
-    } else if (significant || c != '0') {
-      significant = true;
-      if (!point)
-        ++int_digits;
-    } else if (point) {
-      ++zeros;
-    }
-  }
-  long exponent = 0;
-  bool negative = false;
-  if (++i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  for (; i < text.size(); ++i) {
-    if (exponent < 1000000)
-      exponent = exponent * 10 + (text[i] - '0');
-  }
-  long lead = int_digits > 0 ? int_digits - 1 : -zeros - 1;
-  return lead + (negative ? -exponent : exponent) > 0;
+// Writes the digits of n in front of p and returns where they begin.
+char* put_digits(char* p, std::uint64_t n) {
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return p;
 }
 
-// Reads the text of a decimal number without its sign, without exponent and
-// with few enough digits that it is m / 10^k with m < 2^24 and k <= 10: both
-// are exact in single precision, so one division rounds the value correctly.
-// That covers most numbers people type; false for any other text.
-bool parse_short(std::string_view text, float* value) {
-  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  std::uint32_t m = 0;
-  int decimals = -1;  // digits after the point, once there is one
-  bool digit = false;
-  for (char c : text) {
-    if (is_digit(c)) {
-      m = m * 10 + static_cast<std::uint32_t>(c - '0');
-      if (m >= (1u << 24))
-        return false;
-      digit = true;
-      decimals += decimals >= 0 ? 1 : 0;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      return false;
+// Writes the digits of the whole number m * 2^e in front of p, exactly, and
+// returns where they begin. A float of 2^64 or more is such a number with up
+// to 39 digits, beyond any built-in integer; no formatting library that every
+// toolchain here has writes it exactly, so it is worked out in base 10^9.
+char* put_big_digits(char* p, std::uint32_t m, int e) {
+  constexpr std::uint32_t kBase = 1000000000;
+  std::uint32_t limbs[5] = {m % kBase, m / kBase};  // least significant first
+  int used = 2;
+  while (e > 0) {
+    int shift = e < 32 ? e : 32;
+    e -= shift;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      std::uint64_t v = (std::uint64_t{limbs[i]} << shift) + carry;
+      limbs[i] = static_cast<std::uint32_t>(v % kBase);
+      carry = v / kBase;
+    }
+    while (carry != 0) {
+      limbs[used++] = static_cast<std::uint32_t>(carry % kBase);
+      carry /= kBase;
     }
   }
-  if (!digit || decimals > 10)
-    return false;
-  *value = static_cast<float>(m) / kPow10[decimals < 0 ? 0 : decimals];
-  return true;
+  while (used > 1 && limbs[used - 1] == 0)
+    --used;
+  for (int i = 0; i < used - 1; ++i) {
+    char* start = p - 9;
+    p = put_digits(p, limbs[i]);
+    while (p > start)
+      *--p = '0';
+  }
+  return put_digits(p, limbs[used - 1]);
 }
 
 }  // namespace
@@ -86,22 +67,19 @@ NumberStatus parse_number(std::string_view word, float* value) {
     negative = word[0] == '-';
     word.remove_prefix(1);
   }
-  // from_chars also takes "inf", "nan" and a sign of its own; a plain
-  // decimal number starts with a digit or a point.
+  // fast_float also takes "inf" and "nan"; a plain decimal number starts
+  // with a digit or a point.
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
+  const char* end = word.data() + word.size();
   float parsed;
-  if (!parse_short(word, &parsed)) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, parsed);
-    if (ptr != end || ec == std::errc::invalid_argument)
-      return NumberStatus::not_a_number;
-    if (ec == std::errc::result_out_of_range) {
-      if (beyond_above(word))
-        return NumberStatus::out_of_range;
-      parsed = 0.0f;
-    }
-  }
+  auto [ptr, ec] = fast_float::from_chars(word.data(), end, parsed);
+  if (ptr != end || ec != std::errc())
+    return NumberStatus::not_a_number;
+  // fast_float rounds correctly: a value too small for single precision
+  // rounds to a subnormal or to zero, one too large to infinity.
+  if (std::isinf(parsed))
+    return NumberStatus::out_of_range;
   *value = negative ? -parsed : parsed;
   return NumberStatus::ok;
 }
@@ -109,27 +87,34 @@ NumberStatus parse_number(std::string_view word, float* value) {
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
   if (std::isnan(q))
     return "nan";  // whatever its sign bit says
-  // 100 q is exact in double (24 bits times 7), so rounding it to an integer,
-  // ties to even, rounds q to two decimals as to_chars does.
-  double hundredths = std::fabs(std::nearbyint(static_cast<double>(q) * 100.0));
-  if (hundredths < 1e15) {
-    auto n = static_cast<std::uint64_t>(hundredths);
-    char* end = buf + kFixed2Size;
-    char* p = end;
+  if (std::isinf(q))
+    return q < 0 ? "-inf" : "inf";
+  char* end = buf + kFixed2Size;
+  char* p;
+  // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
+  // adding and taking away 2^52 rounds it to an integer, ties to even, as
+  // printf rounds the exact value to two decimals.
+  constexpr double k2p52 = 4503599627370496.0;
+  double hundredths = std::fabs(static_cast<double>(q) * 100.0);
+  if (hundredths < k2p52) {
+    auto n = static_cast<std::uint64_t>((hundredths + k2p52) - k2p52);
+    p = end;
     *--p = static_cast<char>('0' + n % 10);
     *--p = static_cast<char>('0' + n / 10 % 10);
     *--p = '.';
-    n /= 100;
-    do {
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    if (std::signbit(q))
-      *--p = '-';
-    return std::string_view(p, static_cast<std::size_t>(end - p));
+    p = put_digits(p, n / 100);
+  } else {
+    // Here |q| is past 2^45, and every float past 2^24 is a whole number
+    // m * 2^e.
+    std::uint32_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    int exponent = static_cast<int>(bits >> 23 & 0xff);
+    std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+    p = end - 3;
+    std::memcpy(p, ".00", 3);
+    p = put_big_digits(p, mantissa, exponent - 150);
   }
-  auto [end, ec] = std::to_chars(buf, buf + kFixed2Size, static_cast<double>(q),
-                                 std::chars_format::fixed, 2);
-  (void)ec;  // a float's digits always fit
-  return std::string_view(buf, static_cast<std::size_t>(end - buf));
+  if (std::signbit(q))
+    *--p = '-';
+  return std::string_view(p, static_cast<std::size_t>(end - p));
 }

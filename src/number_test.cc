@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -115,41 +116,50 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
   }
 }
 
-// Short numbers take a quicker road than from_chars: it must end at the
-// same float.
-TEST(ParseNumber, AgreesWithFromCharsOnShortNumbers) {
+// Reading agrees with the C library's strtof, correctly rounded on the
+// systems the tests run on, on random decimals: short ones as people type
+// them, long ones, and ones with exponents near the ends of the range.
+TEST(ParseNumber, AgreesWithStrtof) {
   std::mt19937 rng(7);
-  for (int i = 0; i < 200000; ++i) {
-    std::string digits;
-    for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n)
-      digits += static_cast<char>('0' + rng() % 10);
-    std::size_t point = rng() % (digits.size() + 2);
-    if (point <= digits.size())
-      digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(point), '.');
-    if (digits == ".")
+  auto digits = [&rng](int n) {
+    std::string text;
+    for (; n > 0; --n)
+      text += static_cast<char>('0' + rng() % 10);
+    return text;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    std::string word = digits(1 + static_cast<int>(rng() % (i % 3 == 0 ? 60 : 12)));
+    std::size_t point = rng() % (word.size() + 2);
+    if (point <= word.size())
+      word.insert(word.begin() + static_cast<std::ptrdiff_t>(point), '.');
+    if (word == ".")
       continue;
-    float reference;
-    std::from_chars(digits.data(), digits.data() + digits.size(), reference);
-    std::string negative = "-";
-    negative += digits;
-    for (const std::string& word : {digits, negative}) {
-      float value = kUntouched;
-      ASSERT_EQ(parse_number(word, &value), NumberStatus::ok) << word;
-      ASSERT_EQ(value, word[0] == '-' ? -reference : reference) << word;
+    if (i % 2 == 1) {
+      word += 'e';
+      word += std::to_string(static_cast<int>(rng() % 100) - 60);
     }
+    if (rng() % 2 == 1)
+      word.insert(word.begin(), '-');
+    float reference = std::strtof(word.c_str(), nullptr);
+    float value = kUntouched;
+    if (std::isinf(reference)) {
+      ASSERT_EQ(parse_number(word, &value), NumberStatus::out_of_range) << word;
+      continue;
+    }
+    ASSERT_EQ(parse_number(word, &value), NumberStatus::ok) << word;
+    ASSERT_EQ(std::memcmp(&value, &reference, sizeof value), 0) << word;
   }
 }
 
-// Likewise for writing: every kind of float, ties included, as to_chars
+// Likewise for writing: every kind of float, ties included, as printf
 // writes it.
-TEST(FormatFixed2, AgreesWithToChars) {
+TEST(FormatFixed2, AgreesWithPrintf) {
   std::mt19937 rng(7);
   auto check = [](float q) {
     char buf[kFixed2Size];
     char reference[400];
-    auto end = std::to_chars(reference, reference + sizeof reference, static_cast<double>(q),
-                             std::chars_format::fixed, 2).ptr;
-    ASSERT_EQ(format_fixed2(q, buf), std::string_view(reference, end - reference)) << q;
+    int n = std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
+    ASSERT_EQ(format_fixed2(q, buf), std::string_view(reference, static_cast<std::size_t>(n))) << q;
   };
   for (int i = 0; i < 300000; ++i) {
     std::uint32_t bits = rng();

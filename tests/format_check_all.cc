@@ -1,7 +1,6 @@
-// Checks format_fixed2 against std::to_chars for every float there is, on
-// every core: a few minutes of work, so it is run by hand, not by CTest.
+// Checks format_fixed2 against the C library's printf for every float there
+// is, on every core: several minutes of work, so it is run by hand, not by CTest.
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +22,8 @@ int main() {
         continue;
       char buf[kFixed2Size];
       char reference[64];
-      char* end = std::to_chars(reference, reference + sizeof reference, static_cast<double>(q),
-                                std::chars_format::fixed, 2).ptr;
+      char* end = reference + std::snprintf(reference, sizeof reference, "%.2f",
+                                            static_cast<double>(q));
       std::string_view ours = format_fixed2(q, buf);
       if (ours != std::string_view(reference, static_cast<std::size_t>(end - reference)) &&
           wrong++ < 10)

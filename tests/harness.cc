@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +15,8 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "pseudo_terminal.h"
 
 std::vector<std::string>& program() {
   static std::vector<std::string> command;
@@ -87,18 +87,54 @@ std::string screen_text(std::string_view written) {
   return shown;
 }
 
-int start_on_terminal(pid_t* pid, struct termios* settings) {
+int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup& setup) {
   int master, slave;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
     abort();
   tcgetattr(slave, settings);
+  int in[2] = {-1, -1};
+  if (setup.piped_input && pipe(in) != 0)
+    abort();
   *pid = fork();
   if (*pid == 0) {
     close(master);
     login_tty(slave);
-    exec_program({});
+    if (setup.piped_input) {
+      close(in[1]);
+      move_fd(in[0], 0);
+    }
+    if (!setup.output_to_terminal)
+      move_fd(open("/dev/null", O_WRONLY), 1);
+    if (setup.job == TerminalSetup::Job::foreground)
+      exec_program({});
+    // This process, the session's leader, keeps the terminal's foreground
+    // and reports how the program ended.
+    pid_t job = fork();
+    if (job == 0) {
+      if (setup.job == TerminalSetup::Job::background)
+        setpgid(0, 0);
+      else
+        setsid();
+      exec_program({});
+    }
+    if (setup.job == TerminalSetup::Job::background)
+      setpgid(job, job);
+    int status;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      kill(job, SIGKILL);
+      _exit(kStoppedByTerminal);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
   close(slave);
+  if (setup.piped_input) {
+    close(in[0]);
+    signal(SIGPIPE, SIG_IGN);
+    if (write(in[1], setup.piped_input->data(), setup.piped_input->size()) < 0)
+      perror("write to the program");
+    close(in[1]);
+  }
   return master;
 }
 

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,22 @@ std::string unix_lines(std::string text);
 // cursor moves to the right as blanks, other control sequences dropped.
 std::string screen_text(std::string_view written);
 
+// How the program started on a terminal of its own meets it.
+struct TerminalSetup {
+  // Standard input from a pipe that holds this text, or else the terminal.
+  std::optional<std::string> piped_input;
+  // Standard output to the terminal, or else to /dev/null.
+  bool output_to_terminal = true;
+  enum class Job {
+    foreground,     // as a shell starts a command
+    background,     // as a shell starts a job with &: not in the foreground
+    other_session,  // in a session of its own, to which the terminal is no
+                    // controlling terminal (so not in its foreground either)
+  } job = Job::foreground;
+};
+// The status of a program that its terminal stopped (when not foreground).
+inline constexpr int kStoppedByTerminal = 99;
+
 // Starts the program in a new session on a new terminal, whose settings it
 // stores in *settings first. Returns the terminal's master side.
-int start_on_terminal(pid_t* pid, struct termios* settings);
+int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup& setup = {});

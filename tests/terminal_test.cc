@@ -109,4 +109,46 @@ TEST(Terminal, GivesBackTheSettingsWhenASignalEndsTheWait) {
   }
 }
 
+// The key is for the person at the terminal who answered the dialogue: with
+// the answers from elsewhere, or from a program the terminal does not have in
+// its foreground, the program ends at once after "y" and leaves the
+// terminal's settings alone.
+TEST(Terminal, WaitsForNoKeyWhenNoOneAtTheTerminalAnswered) {
+  if (under_wine())
+    GTEST_SKIP() << "on Windows the runtime's _getch always waits";
+  using Job = TerminalSetup::Job;
+  const std::string answers = "10 4 y\n";
+  const struct {
+    const char* name;
+    TerminalSetup setup;
+  } cases[] = {
+      {"answers from a pipe, output to the terminal", {answers, true, Job::foreground}},
+      {"answers from a pipe, output elsewhere", {answers, false, Job::foreground}},
+      {"a job in the background, output to the terminal", {answers, true, Job::background}},
+      {"a job in the background, output elsewhere", {answers, false, Job::background}},
+      {"answers typed at a terminal that is not the program's own", {std::nullopt, true, Job::other_session}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pid_t pid;
+    termios before;
+    int master = start_on_terminal(&pid, &before, c.setup);
+    std::string screen;
+    if (!c.setup.piped_input) {
+      EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+      EXPECT_EQ(write(master, "10 4 y\r", 7), 7);
+    }
+    if (c.setup.output_to_terminal) {
+      EXPECT_TRUE(read_until(master, &screen, "output is 2.50\nResult of fluid\n"
+                                              "Are you Exit Program (y or n) : "))
+          << screen;
+    }
+    EXPECT_EQ(wait_for(pid), 0);
+    termios after;
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_TRUE(same_settings(before, after));
+    close(master);
+  }
+}
+
 }  // namespace
