@@ -12,32 +12,9 @@
 #include <string_view>
 
 #include "dialogue.h"
+#include "fakes.h"
 
 namespace {
-
-class ChunkSource : public Source {
- public:
-  ChunkSource(std::string_view text, std::size_t chunk) : text_(text), chunk_(chunk) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    n = std::min({n, chunk_, text_.size()});
-    text_.copy(buf, n);
-    text_.remove_prefix(n);
-    return static_cast<std::ptrdiff_t>(n);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t chunk_;
-};
-
-class TextSink : public Sink {
- public:
-  bool write(const char* buf, std::size_t n) override {
-    text.append(buf, n);
-    return true;
-  }
-  std::string text;
-};
 
 [[noreturn]] void broken(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -106,23 +83,21 @@ std::size_t take_prompts(std::string_view& out, std::string_view prompt) {
 // Walks the output as the dialogue's own texts; returns the number of
 // prompts asked again.
 std::size_t check_output(std::string_view out, Ending ending) {
-  require(take(out, "Program of fluid \nBy Miss Tevrasa Quellmar\n"
-                    "Class 6/1 No.22 ID40376\nOrrisfield school\n"),
-          "banner");
+  require(take(out, kBanner), "banner");
   std::size_t again = 0;
   for (;;) {
     if (out.empty()) {
       require(ending == Ending::exit_chosen, "output stops short");
       return again;
     }
-    again += take_prompts(out, "input f = ");
+    again += take_prompts(out, kPromptF);
     if (take(out, "\n"))
       break;
-    again += take_prompts(out, "input a = ");
+    again += take_prompts(out, kPromptA);
     if (take(out, "\n"))
       break;
-    require(take(out, "output is ") && take_quotient(out), "result");
-    require(take(out, "\nResult of fluid\nAre you Exit Program (y or n) : "), "exit question");
+    require(take(out, kOutput) && take_quotient(out), "result");
+    require(take(out, kExitQuestion), "exit question");
     if (take(out, "\n"))
       break;
   }
@@ -138,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = data[0] < 64 ? data[0] + 1u : size;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  ChunkSource source(input, chunk);
+  TextSource source(input, chunk);
   TextSink out_sink, err_sink;
   Writer out(out_sink), errors(err_sink);
   Reader in(source, out);

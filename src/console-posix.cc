@@ -13,7 +13,7 @@ namespace {
 
 class FdSource : public Source {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  constexpr explicit FdSource(int fd) : fd_(fd) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
@@ -28,7 +28,7 @@ class FdSource : public Source {
 
 class FdSink : public Sink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  constexpr explicit FdSink(int fd) : fd_(fd) {}
   bool write(const char* buf, std::size_t n) override {
     while (n > 0) {
       ssize_t done = ::write(fd_, buf, n);
@@ -80,23 +80,25 @@ void release_ending_signals() {
     sigaction(kEndingSignals[i], &previous[i], nullptr);
 }
 
+// Constant-initialised: no guard, nothing to run at start-up.
+constinit FdSource standard_input(STDIN_FILENO);
+constinit FdSink standard_output(STDOUT_FILENO);
+constinit FdSink standard_error(STDERR_FILENO);
+
 }  // namespace
 
 namespace console {
 
 Source& input() {
-  static FdSource source(STDIN_FILENO);
-  return source;
+  return standard_input;
 }
 
 Sink& output() {
-  static FdSink sink(STDOUT_FILENO);
-  return sink;
+  return standard_output;
 }
 
 Sink& errors() {
-  static FdSink sink(STDERR_FILENO);
-  return sink;
+  return standard_error;
 }
 
 void wait_for_key() {

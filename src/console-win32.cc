@@ -10,9 +10,9 @@
 
 namespace {
 
-class FileSource : public Source {
+class FdSource : public Source {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  constexpr explicit FdSource(int fd) : fd_(fd) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     int got = _read(fd_, buf, static_cast<unsigned>(n));
     // A standard input that is closed, or that no handle can read from (as
@@ -24,9 +24,9 @@ class FileSource : public Source {
   int fd_;
 };
 
-class FileSink : public Sink {
+class FdSink : public Sink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
+  constexpr explicit FdSink(int fd) : fd_(fd) {}
   bool write(const char* buf, std::size_t n) override {
     while (n > 0) {
       int done = _write(fd_, buf, static_cast<unsigned>(n));
@@ -45,23 +45,25 @@ class FileSink : public Sink {
   int fd_;
 };
 
+// Constant-initialised: no guard, nothing to run at start-up.
+constinit FdSource standard_input(0);
+constinit FdSink standard_output(1);
+constinit FdSink standard_error(2);
+
 }  // namespace
 
 namespace console {
 
 Source& input() {
-  static FileSource source(0);
-  return source;
+  return standard_input;
 }
 
 Sink& output() {
-  static FileSink sink(1);
-  return sink;
+  return standard_output;
 }
 
 Sink& errors() {
-  static FileSink sink(2);
-  return sink;
+  return standard_error;
 }
 
 void wait_for_key() {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "number.h"
+#include "report.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
     for (int i = 0; i < 3; ++i)
       shown[n++] = '.';
   out.flush();  // what the person answered comes before the complaint
-  errors.put("fluid: ");
-  errors.put(why);
-  errors.put(": ");
-  errors.put(std::string_view(shown, n));
-  errors.put("\n");
-  errors.flush();
+  report(errors, why, std::string_view(shown, n));
 }
 
 // Asks for a number until one is read into value. False when the input ends.

@@ -7,45 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "texts.h"
+#include "fakes.h"
 
 namespace {
 
 // A pass that printed q, up to the exit question.
 std::string pass(const std::string& q) {
-  return kF + kA + "output is " + q + kQuestion;
+  return kPromptF + kPromptA + kOutput + q + kExitQuestion;
 }
-
-// Hands out its text in chunks of a given size, the way a pipe or a
-// terminal may.
-class TextSource : public Source {
- public:
-  TextSource(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    ++reads;
-    n = std::min({n, chunk_, text_.size() - pos_});
-    text_.copy(buf, n, pos_);
-    pos_ += n;
-    return static_cast<std::ptrdiff_t>(n);
-  }
-  int reads = 0;
-
- private:
-  std::string text_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
-
-class TextSink : public Sink {
- public:
-  bool write(const char* buf, std::size_t n) override {
-    ++writes;
-    text.append(buf, n);
-    return true;
-  }
-  std::string text;
-  int writes = 0;
-};
 
 struct Transcript {
   std::string out;
@@ -100,33 +69,33 @@ std::vector<Case> cases() {
        pass("1.00") + pass("0.25"), "", kExit},
 
       // Refused words: one line each, the rest of the line dropped, the prompt again.
-      {"word at f", "abc\n10 4 y\n", kF + pass("2.50"), "fluid: not a number: abc\n", kExit},
-      {"number with a tail", "12abc 4 y\n10\n4\ny\n", kF + pass("2.50"),
+      {"word at f", "abc\n10 4 y\n", kPromptF + pass("2.50"), "fluid: not a number: abc\n", kExit},
+      {"number with a tail", "12abc 4 y\n10\n4\ny\n", kPromptF + pass("2.50"),
        "fluid: not a number: 12abc\n", kExit},
-      {"word at a", "10\nxyz 5\n4\ny\n", kF + kA + kA + "output is 2.50" + kQuestion,
+      {"word at a", "10\nxyz 5\n4\ny\n", kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
        "fluid: not a number: xyz\n", kExit},
-      {"hexadecimal", "0x10\n1 1 y", kF + pass("1.00"), "fluid: not a number: 0x10\n", kExit},
-      {"words for infinity and nan", "inf\nnan\n1 1 y", kF + kF + pass("1.00"),
+      {"hexadecimal", "0x10\n1 1 y", kPromptF + pass("1.00"), "fluid: not a number: 0x10\n", kExit},
+      {"words for infinity and nan", "inf\nnan\n1 1 y", kPromptF + kPromptF + pass("1.00"),
        "fluid: not a number: inf\nfluid: not a number: nan\n", kExit},
-      {"beyond single precision", "1e39\n1 1 y", kF + pass("1.00"),
+      {"beyond single precision", "1e39\n1 1 y", kPromptF + pass("1.00"),
        "fluid: out of range: 1e39\n", kExit},
       {"below single precision", "1e-50 5 y", pass("0.00"), "", kExit},
-      {"control bytes shown as ?", "a\x01\x1b[31m\xff\n1 1 y", kF + pass("1.00"),
+      {"control bytes shown as ?", "a\x01\x1b[31m\xff\n1 1 y", kPromptF + pass("1.00"),
        "fluid: not a number: a??[31m?\n", kExit},
-      {"long word cut short", x50 + "\n1 1 y", kF + pass("1.00"),
+      {"long word cut short", x50 + "\n1 1 y", kPromptF + pass("1.00"),
        "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
-      {"number too long to keep", long_digits + " 9\n1 1 y", kF + pass("1.00"),
+      {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
-      {"refused word answers y", "abc\nyes\n1 1 y", kF + kF + pass("1.00"),
+      {"refused word answers y", "abc\nyes\n1 1 y", kPromptF + kPromptF + pass("1.00"),
        "fluid: not a number: abc\nfluid: not a number: yes\n", kExit},
 
       // End of input at each read.
-      {"empty input", "", kF + "\n", "", kEnd},
-      {"end at a", "10\n", kF + kA + "\n", "", kEnd},
+      {"empty input", "", kPromptF + "\n", "", kEnd},
+      {"end at a", "10\n", kPromptF + kPromptA + "\n", "", kEnd},
       {"end at the answer", "10 4", pass("2.50") + "\n", "", kEnd},
-      {"end after n", "10 4 n\n", pass("2.50") + kF + "\n", "", kEnd},
-      {"end after a refused word", "abc", kF + kF + "\n", "fluid: not a number: abc\n", kEnd},
-      {"end inside a dropped line", "abc 1 2", kF + kF + "\n", "fluid: not a number: abc\n", kEnd},
+      {"end after n", "10 4 n\n", pass("2.50") + kPromptF + "\n", "", kEnd},
+      {"end after a refused word", "abc", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n", kEnd},
+      {"end inside a dropped line", "abc 1 2", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n", kEnd},
   };
 }
 
@@ -171,11 +140,11 @@ TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
   Reader in(person, out);
   EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
   const std::vector<std::string> expected = {
-      kBanner + kF,
-      kBanner + kF + kA,
-      kBanner + kF + kA + kA,
-      kBanner + kF + kA + kA + "output is 2.50" + kQuestion,
-      kBanner + kF + kA + kA + "output is 2.50" + kQuestion + kF,
+      kBanner + kPromptF,
+      kBanner + kPromptF + kPromptA,
+      kBanner + kPromptF + kPromptA + kPromptA,
+      kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
+      kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion + kPromptF,
   };
   EXPECT_EQ(person.seen, expected);
 }
@@ -196,23 +165,6 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   EXPECT_LE(sink.writes, static_cast<int>(sink.text.size() / (64 * 1024)) + 3);
 }
 
-// Fails every write once `room` bytes are spent, as a full disk does.
-class FullSink : public Sink {
- public:
-  explicit FullSink(std::size_t room) : room_(room) {}
-  bool write(const char*, std::size_t n) override {
-    if (n > room_) {
-      errno = ENOSPC;
-      return false;
-    }
-    room_ -= n;
-    return true;
-  }
-
- private:
-  std::size_t room_;
-};
-
 // Gives "1 1 n" without end.
 class Endless : public Source {
  public:
@@ -229,7 +181,7 @@ class Endless : public Source {
 TEST(Dialogue, StopsReadingWhenOutputFails) {
   for (std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20}) {
     SCOPED_TRACE(room);
-    FullSink sink(room);
+    TextSink sink(room);
     TextSink err_sink;
     Writer out(sink), errors(err_sink);
     Endless endless;
@@ -257,7 +209,7 @@ TEST(Dialogue, EndsOnAFailedRead) {
   EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
   EXPECT_EQ(in.error(), EIO);
   out.flush();
-  EXPECT_EQ(sink.text, kBanner + kF + "\n");
+  EXPECT_EQ(sink.text, kBanner + kPromptF + "\n");
 }
 
 }  // namespace

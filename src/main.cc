@@ -3,17 +3,13 @@
 
 #include "console.h"
 #include "dialogue.h"
+#include "report.h"
 #include "stream.h"
 
 namespace {
 
 int fail(Writer& errors, const char* what, int error) {
-  errors.put("fluid: ");
-  errors.put(what);
-  errors.put(": ");
-  errors.put(std::strerror(error));
-  errors.put("\n");
-  errors.flush();
+  report(errors, what, std::strerror(error));
   return 1;
 }
 

@@ -24,25 +24,25 @@ struct Case {
 };
 
 TEST(Program, AnswersAsExpected) {
-  const std::string example = kBanner + kF + kA + "output is 2.50" + kQuestion;
+  const std::string example = kBanner + kPromptF + kPromptA + "output is 2.50" + kExitQuestion;
   const Case cases[] = {
       {"worked example", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"arguments are ignored", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {"--help", "x"}, example, "", 0},
       {"two passes", "1 3 n\n-7 2 y\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kA + "output is 0.33" + kQuestion + kF + kA + "output is -3.50" + kQuestion, "", 0},
+       kBanner + kPromptF + kPromptA + "output is 0.33" + kExitQuestion + kPromptF + kPromptA + "output is -3.50" + kExitQuestion, "", 0},
       {"zero divisors", "5 0 n 0 0 y", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kA + "output is inf" + kQuestion + kF + kA + "output is nan" + kQuestion, "", 0},
+       kBanner + kPromptF + kPromptA + "output is inf" + kExitQuestion + kPromptF + kPromptA + "output is nan" + kExitQuestion, "", 0},
       {"refused word, then end of input", "12abc 4\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kF + "\n", "fluid: not a number: 12abc\n", 0},
-      {"empty input", "", Stdout::pipe, Stdin::pipe, {}, kBanner + kF + "\n", "", 0},
-      {"standard input closed", "", Stdout::pipe, Stdin::closed, {}, kBanner + kF + "\n", "", 0},
+       kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12abc\n", 0},
+      {"empty input", "", Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + "\n", "", 0},
+      {"standard input closed", "", Stdout::pipe, Stdin::closed, {}, kBanner + kPromptF + "\n", "", 0},
       {"full disk", "10 4 y\n", Stdout::dev_full, Stdin::pipe, {}, "",
        "fluid: write error: No space left on device\n", 1},
       {"input ends inside the answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"input ends inside a number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kA + "output is 2.22" + kQuestion + "\n", "", 0},
+       kBanner + kPromptF + kPromptA + "output is 2.22" + kExitQuestion + "\n", "", 0},
       {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kF + kF + "\n", "fluid: not a number: 12ab\n", 0},
+       kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,13 +68,13 @@ TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
     std::string prompt;
     std::string answer;
   } steps[] = {
-      {kBanner + kF, "10\n"},
-      {kA, "4\n"},
-      {kQuestion, "n\n"},
-      {kF, "abc\n"},
-      {kF, "1\n"},
-      {kA, "3\n"},
-      {"output is 0.33" + kQuestion, "y\n"},
+      {kBanner + kPromptF, "10\n"},
+      {kPromptA, "4\n"},
+      {kExitQuestion, "n\n"},
+      {kPromptF, "abc\n"},
+      {kPromptF, "1\n"},
+      {kPromptA, "3\n"},
+      {"output is 0.33" + kExitQuestion, "y\n"},
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(read_until(child.out, &seen, step.prompt)) << "seen so far: " << seen;
@@ -104,7 +104,7 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
     Outcome o = run(c.input);
-    EXPECT_EQ(o.out, kBanner + kF + kF + kA + "output is 1.00" + kQuestion);
+    EXPECT_EQ(o.out, kBanner + kPromptF + kPromptF + kPromptA + "output is 1.00" + kExitQuestion);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.status, 0);
   }
@@ -113,13 +113,13 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
 // Windows reads standard input as text, where Ctrl-Z marks its end; to a
 // POSIX program it is just a byte.
 TEST(Program, EndsAtCtrlZOnWindowsOnly) {
-  const std::string before = kBanner + kF + kA + "output is 2.50" + kQuestion + kF;
+  const std::string before = kBanner + kPromptF + kPromptA + "output is 2.50" + kExitQuestion + kPromptF;
   Outcome o = run("10 4 n\n\x1a\n1 1 y\n");
   if (under_wine()) {
     EXPECT_EQ(o.out, before + "\n");
     EXPECT_EQ(o.err, "");
   } else {
-    EXPECT_EQ(o.out, before + kF + kA + "output is 1.00" + kQuestion);
+    EXPECT_EQ(o.out, before + kPromptF + kPromptA + "output is 1.00" + kExitQuestion);
     EXPECT_EQ(o.err, "fluid: not a number: ?\n");
   }
   EXPECT_EQ(o.status, 0);

@@ -1,0 +1,10 @@
+#include "report.h"
+
+void report(Writer& errors, std::string_view what, std::string_view detail) {
+  errors.put("fluid: ");
+  errors.put(what);
+  errors.put(": ");
+  errors.put(detail);
+  errors.put("\n");
+  errors.flush();
+}

@@ -1,0 +1,181 @@
+#include "stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+
+namespace {
+
+constexpr std::size_t kMax = Reader::kMaxWord;
+constexpr std::size_t kBuffer = 64 * 1024;
+
+// Runs the reads that `ops` name on the input and logs what each gave:
+// w  read_word: [text], or [text...] when cut, or $ at the end
+// i  read_initial: <c>, or $ at the end
+// d  drop_line: nothing
+std::string read_log(const std::string& input, std::size_t chunk, std::string_view ops) {
+  TextSource source(input, chunk);
+  TextSink sink;
+  Writer pending(sink);
+  Reader in(source, pending);
+  std::string log;
+  for (char op : ops) {
+    if (op == 'w') {
+      Word word;
+      if (!in.read_word(&word)) {
+        log += '$';
+      } else {
+        log += '[';
+        log += word.text;
+        log += word.cut ? "...]" : "]";
+      }
+    } else if (op == 'i') {
+      int initial = in.read_initial();
+      if (initial < 0) {
+        log += '$';
+      } else {
+        log += '<';
+        log += static_cast<char>(initial);
+        log += '>';
+      }
+    } else {
+      in.drop_line();
+    }
+  }
+  return log;
+}
+
+// What read_log shows for a word too long to keep whole.
+std::string cut_log(const std::string& word) {
+  std::string log = "[";
+  log.append(word, 0, kMax);
+  return log + "...]";
+}
+
+TEST(Reader, ReadsWordsWhateverTheChunks) {
+  const std::string a_max(kMax, 'a');
+  const std::string b_long(kMax + 1, 'b');
+  const std::string c_huge(300000, 'c');
+  const std::string d_line(kBuffer + 100, 'd');
+  const std::string e_fill = "e" + std::string(kBuffer - 5, ' ');
+  const struct {
+    const char* name;
+    std::string input;
+    const char* ops;
+    std::string log;
+  } cases[] = {
+      {"words and white space", " \t10\n\v\f\r4  y\n", "wwww", "[10][4][y]$"},
+      {"nothing but white space", " \n\t ", "wi", "$$"},
+      {"a word at the very end", "abc", "ww", "[abc]$"},
+      {"bytes that are not white space", std::string("a\0b\x01\xff c", 7), "ww",
+       std::string("[a\0b\x01\xff][c]", 10)},
+      {"a word as long as is kept", a_max + " x", "ww", "[" + a_max + "][x]"},
+      {"a word one byte too long: cut, the rest skipped", b_long + " x", "ww",
+       cut_log(b_long) + "[x]"},
+      {"a word of 300 KB, cut", c_huge + " x", "ww", cut_log(c_huge) + "[x]"},
+      {"a word that spans refills", e_fill + "12345678 x", "www", "[e][12345678][x]"},
+      {"initial of a short word", "yes no", "ii", "<y><n>"},
+      {"initial of a word of 300 KB", "n" + c_huge + " y", "ii", "<n><y>"},
+      {"initial at the end", "  \n", "i", "$"},
+      {"drop the rest of a line", "abc def\nghi", "wdw", "[abc][ghi]"},
+      {"drop a line longer than the buffer", "abc " + d_line + "\nx", "wdw", "[abc][x]"},
+      {"drop a line that the input ends in", "abc def", "wdw", "[abc]$"},
+      {"drop when the word ends its line", "abc\ndef\nghi", "wdw", "[abc][def]"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {
+      if (chunk == 1 && c.input.size() > 100000)
+        continue;  // a read a byte costs minutes; 3 shows the same splits
+      SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+      EXPECT_EQ(read_log(c.input, chunk, c.ops), c.log);
+    }
+  }
+}
+
+// Answers each read with the next piece, and notes what had been written by
+// the time the read was made.
+class Watcher : public Source {
+ public:
+  Watcher(std::vector<std::string> pieces, const TextSink& screen)
+      : pieces_(std::move(pieces)), screen_(screen) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    seen.push_back(screen_.text);
+    if (next_ == pieces_.size())
+      return 0;
+    return static_cast<std::ptrdiff_t>(pieces_[next_++].copy(buf, n));
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+  const TextSink& screen_;
+};
+
+TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
+  TextSink screen;
+  Writer out(screen);
+  Watcher watcher({"one two\n", "three\n"}, screen);
+  Reader in(watcher, out);
+  Word word;
+  out.put("a ");
+  ASSERT_TRUE(in.read_word(&word));  // reads
+  out.put("b ");
+  ASSERT_TRUE(in.read_word(&word));  // the buffer has it: no read
+  out.put("c ");
+  ASSERT_TRUE(in.read_word(&word));  // reads
+  out.put("d ");
+  EXPECT_FALSE(in.read_word(&word));  // reads, and finds the end
+  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"a ", "a b c ", "a b c d "}));
+  EXPECT_EQ(screen.writes, 3);
+}
+
+TEST(Writer, KeepsTextInOrderWhateverItsSize) {
+  const std::string big(kBuffer + 10, 'x');
+  const std::string full(kBuffer, 'y');
+  const struct {
+    const char* name;
+    std::vector<std::string> puts;
+  } cases[] = {
+      {"short texts", {"a", "bc", "", "def"}},
+      {"a text of 64 KiB after a short one", {"ab", full, "cd"}},
+      {"a text longer than the buffer", {"ab", big, "cd"}},
+      {"texts that fill the buffer exactly", {full.substr(0, 100), full.substr(100), "z"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSink sink;
+    Writer out(sink);
+    std::string expected;
+    for (const std::string& text : c.puts) {
+      out.put(text);
+      expected += text;
+    }
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(sink.text, expected);
+    EXPECT_EQ(out.error(), 0);
+  }
+}
+
+TEST(Writer, KeepsTheFirstWriteErrorAndDropsLaterText) {
+  for (std::size_t room : {std::size_t{0}, std::size_t{5}, kBuffer + 5}) {
+    SCOPED_TRACE(room);
+    TextSink sink(room);
+    Writer out(sink);
+    out.put("0123456789");
+    out.put(std::string(kBuffer + 1, 'x'));
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), ENOSPC);
+    int writes = sink.writes;
+    out.put("more");
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(sink.writes, writes) << "wrote again after a failure";
+    EXPECT_EQ(out.error(), ENOSPC);
+  }
+}
+
+}  // namespace

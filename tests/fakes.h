@@ -1,0 +1,52 @@
+// In-memory ends for the streams, for driving the dialogue in-process.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "stream.h"
+#include "texts.h"
+
+// Hands out its text in chunks of a given size, the way a pipe or a
+// terminal may, and counts the reads.
+class TextSource : public Source {
+ public:
+  TextSource(std::string_view text, std::size_t chunk) : text_(text), chunk_(chunk) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    ++reads;
+    n = std::min({n, chunk_, text_.size() - pos_});
+    text_.copy(buf, n, pos_);
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  int reads = 0;
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// Keeps what is written and counts the writes. Once `room` bytes are spent
+// it fails every write that does not fit, as a full disk does.
+class TextSink : public Sink {
+ public:
+  explicit TextSink(std::size_t room = std::string::npos) : room_(room) {}
+  bool write(const char* buf, std::size_t n) override {
+    ++writes;
+    if (n > room_) {
+      errno = ENOSPC;
+      return false;
+    }
+    room_ -= n;
+    text.append(buf, n);
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+
+ private:
+  std::size_t room_;
+};
