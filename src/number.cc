@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,18 @@ char* put_digits(char* p, std::uint64_t n) {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
+  return p;
+}
+
+// Writes the two digits of n, below 100, in front of p and returns where they
+// begin: one copy from a table instead of two divisions.
+char* put_pair(char* p, std::uint64_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  p -= 2;
+  std::memcpy(p, kPairs + 2 * n, 2);
   return p;
 }
 
@@ -59,6 +72,108 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// The value of the eight decimal digits in v, a 64-bit word of byte values
+// 0 to 9 whose lowest byte holds the first digit: three multiplications
+// instead of eight steps.
+std::uint64_t eight_digits(std::uint64_t v) {
+  constexpr std::uint64_t kMask = 0x000000ff000000ff;
+  constexpr std::uint64_t kMul1 = 100 + (std::uint64_t{1000000} << 32);
+  constexpr std::uint64_t kMul2 = 1 + (std::uint64_t{10000} << 32);
+  v = v * 10 + (v >> 8);
+  return ((v & kMask) * kMul1 + ((v >> 16) & kMask) * kMul2) >> 32;
+}
+
+// Quick road for the numbers people type: at most 19 digits with at most
+// one point, no exponent. Stores the value and returns true, or returns
+// false and leaves the text to the general road.
+//
+// The digits are taken up to eight at a time from a 64-bit word (texts of
+// eight bytes or more are read in words that lie wholly inside them). Such a
+// number is m / 10^k with m below 10^19 and k at most 18. When m is below
+// 2^53, both are exact doubles and one division rounds m / 10^k correctly to
+// double. Rounding that to float gives the correctly rounded float unless
+// the double lies exactly halfway between two floats (the exact value may
+// lie to either side of it), which is left to the general road. It spares
+// nearly every number of a pass fastfloat's longer work. The test
+// AgreesWithStrtof runs random numbers through both roads, and
+// ReadsWholeDecimalNumbersOnly has the halfway cases.
+bool parse_plain(std::string_view text, float* value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                      1e14, 1e15, 1e16, 1e17, 1e18};
+  static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
+                                             100000, 1000000, 10000000, 100000000};
+  const std::size_t size = text.size();
+  if (size > 19)
+    return false;
+  const char* p = text.data();
+  const char* const end = p + size;
+  std::uint64_t m = 0;
+  const char* point = nullptr;
+  if (std::endian::native != std::endian::little || size < 8) {
+    for (; p < end; ++p) {
+      unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit < 10)
+        m = m * 10 + digit;
+      else if (*p == '.' && point == nullptr)
+        point = p;
+      else
+        return false;
+    }
+  } else {
+    while (p < end) {
+      // Up to eight bytes from p, their digits as byte values 0 to 9.
+      std::size_t len = static_cast<std::size_t>(end - p);
+      std::uint64_t v;
+      if (len >= 8) {
+        std::memcpy(&v, p, 8);
+        v ^= kOnes * '0';
+        len = 8;
+      } else {
+        std::memcpy(&v, end - 8, 8);  // the last eight; those before p are done
+        v = (v ^ kOnes * '0') >> (8 * (8 - len));
+      }
+      // The high bit of each byte that is not a digit: above 9, or 0x80 up.
+      std::uint64_t other = ((v + kOnes * 0x76) | v) & kOnes * 0x80;
+      std::size_t digits = other == 0 ? len : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      if (digits > len)
+        digits = len;
+      if (digits > 0) {
+        m = m * kScale[digits] + eight_digits(v << (8 * (8 - digits)));
+        p += digits;
+      }
+      if (digits < len) {
+        if (*p != '.' || point != nullptr)
+          return false;
+        point = p++;
+      }
+    }
+  }
+  if (m >= std::uint64_t{1} << 53 || (point != nullptr && size == 1))
+    return false;
+  std::size_t decimals = point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
+  double d = static_cast<double>(m) / kPow10[decimals];
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  if ((bits & 0x1fffffff) == 0x10000000)
+    return false;  // halfway between two floats
+  *value = static_cast<float>(d);
+  return true;
+}
+
+// The general road: any decimal number, correctly rounded by fast_float.
+[[gnu::noinline]] NumberStatus parse_general(std::string_view text, float* value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);
+  if (ptr != end || ec != std::errc())
+    return NumberStatus::not_a_number;
+  // A value too small for single precision rounds to a subnormal or to
+  // zero, one too large to infinity.
+  return std::isinf(*value) ? NumberStatus::out_of_range : NumberStatus::ok;
+}
+
 }  // namespace
 
 NumberStatus parse_number(std::string_view word, float* value) {
@@ -71,26 +186,19 @@ NumberStatus parse_number(std::string_view word, float* value) {
   // with a digit or a point.
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
-  const char* end = word.data() + word.size();
   float parsed;
-  auto [ptr, ec] = fast_float::from_chars(word.data(), end, parsed);
-  if (ptr != end || ec != std::errc())
-    return NumberStatus::not_a_number;
-  // fast_float rounds correctly: a value too small for single precision
-  // rounds to a subnormal or to zero, one too large to infinity.
-  if (std::isinf(parsed))
-    return NumberStatus::out_of_range;
+  if (!parse_plain(word, &parsed)) {
+    NumberStatus status = parse_general(word, &parsed);
+    if (status != NumberStatus::ok)
+      return status;
+  }
   *value = negative ? -parsed : parsed;
   return NumberStatus::ok;
 }
 
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
-  if (std::isnan(q))
-    return "nan";  // whatever its sign bit says
-  if (std::isinf(q))
-    return q < 0 ? "-inf" : "inf";
   char* end = buf + kFixed2Size;
-  char* p;
+  char* p = end;
   // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
   // adding and taking away 2^52 rounds it to an integer, ties to even, as
   // printf rounds the exact value to two decimals.
@@ -98,11 +206,18 @@ std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
   double hundredths = std::fabs(static_cast<double>(q) * 100.0);
   if (hundredths < k2p52) {
     auto n = static_cast<std::uint64_t>((hundredths + k2p52) - k2p52);
-    p = end;
-    *--p = static_cast<char>('0' + n % 10);
-    *--p = static_cast<char>('0' + n / 10 % 10);
+    p = put_pair(p, n % 100);
     *--p = '.';
-    p = put_digits(p, n / 100);
+    for (n /= 100; n >= 100; n /= 100)
+      p = put_pair(p, n % 100);
+    if (n >= 10)
+      p = put_pair(p, n);
+    else
+      *--p = static_cast<char>('0' + n);
+  } else if (std::isnan(q)) {
+    return "nan";  // whatever its sign bit says
+  } else if (std::isinf(q)) {
+    return q < 0 ? "-inf" : "inf";
   } else {
     // Here |q| is past 2^45, and every float past 2^24 is a whole number
     // m * 2^e.
@@ -110,7 +225,7 @@ std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
     std::memcpy(&bits, &q, sizeof bits);
     int exponent = static_cast<int>(bits >> 23 & 0xff);
     std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-    p = end - 3;
+    p -= 3;
     std::memcpy(p, ".00", 3);
     p = put_big_digits(p, mantissa, exponent - 150);
   }

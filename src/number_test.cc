@@ -35,7 +35,12 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
       {"1E3", NumberStatus::ok, 1000.0f},
       {"25e-1", NumberStatus::ok, 2.5f},
       {"0.1", NumberStatus::ok, 0.1f},
-      {"16777217", NumberStatus::ok, 16777216.0f},  // rounded to single precision
+      {"16777217", NumberStatus::ok, 16777216.0f},  // rounded to single precision, a tie
+      {"16777219", NumberStatus::ok, 16777220.0f},  // a tie, to even upwards
+      {"16777217.00000001", NumberStatus::ok, 16777218.0f},  // just past the tie
+      {"16777216.99999999", NumberStatus::ok, 16777216.0f},  // just short of it
+      {"0.500000029802322387695312500", NumberStatus::ok, 0.5f},  // the tie after 0.5
+      {"0.5000000298023224", NumberStatus::ok, 0.50000006f},  // just past it
       {"3.4028235e38", NumberStatus::ok, FLT_MAX},
       {"1e-40", NumberStatus::ok, 1e-40f},  // subnormal
       {"1e-50", NumberStatus::ok, 0.0f},    // too small: rounds to zero

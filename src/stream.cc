@@ -3,15 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// White space as the C locale counts it: blank, \t, \n, \v, \f and \r.
-bool is_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-}  // namespace
-
 void Writer::put_long(std::string_view text) {
   if (!flush())
     return;
@@ -73,23 +64,18 @@ bool Reader::skip_space() {
 
 void Reader::skip_word() {
   for (;;) {
-    while (pos_ < end_) {
-      if (is_space(buf_[pos_]))
-        return;
-      ++pos_;
-    }
-    if (!refill(end_))
+    pos_ = static_cast<std::size_t>(find_space(buf_ + pos_, buf_ + end_) - buf_);
+    if (pos_ < end_ || !refill(end_))
       return;
   }
 }
 
-bool Reader::read_word(Word* word) {
+bool Reader::read_word_slow(Word* word) {
   if (!skip_space())
     return false;
   std::size_t start = pos_;
   for (;;) {
-    while (pos_ < end_ && !is_space(buf_[pos_]))
-      ++pos_;
+    pos_ = static_cast<std::size_t>(find_space(buf_ + pos_, buf_ + end_) - buf_);
     if (pos_ < end_ || pos_ - start > kMaxWord)
       break;
     // The word runs on past what has been read: keep it and read more.
@@ -109,7 +95,7 @@ bool Reader::read_word(Word* word) {
   return true;
 }
 
-int Reader::read_initial() {
+int Reader::read_initial_slow() {
   if (!skip_space())
     return -1;
   unsigned char initial = static_cast<unsigned char>(buf_[pos_]);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "scan.h"
+
 // Where input comes from. read() stores up to n bytes at buf and returns how
 // many it stored, 0 at the end of input, or -1 on failure with errno set.
 class Source {
@@ -80,11 +82,31 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Skips white space and reads the next word. False at the end of input.
-  bool read_word(Word* word);
+  bool read_word(Word* word) {
+    // Quick road, inline: the word and the white space after it are in the
+    // buffer already. The chunked cases of stream_test.cc take both roads.
+    const char* start = skip_space_here();
+    const char* stop = find_space(start, buf_ + end_);
+    if (stop == buf_ + end_ || static_cast<std::size_t>(stop - start) > kMaxWord)
+      return read_word_slow(word);
+    *word = {std::string_view(start, static_cast<std::size_t>(stop - start)), false};
+    pos_ = static_cast<std::size_t>(stop - buf_);
+    return true;
+  }
 
   // Skips white space, consumes the next word, however long, and returns its
   // first byte (0..255), or -1 at the end of input.
-  int read_initial();
+  int read_initial() {
+    // Quick road, inline, as for read_word.
+    const char* start = skip_space_here();
+    if (start == buf_ + end_)
+      return read_initial_slow();
+    const char* stop = find_space(start + 1, buf_ + end_);
+    if (stop == buf_ + end_)
+      return read_initial_slow();
+    pos_ = static_cast<std::size_t>(stop - buf_);
+    return static_cast<unsigned char>(*start);
+  }
 
   // Discards input up to and including the next line break.
   void drop_line();
@@ -93,6 +115,16 @@ class Reader {
   int error() const { return error_; }
 
  private:
+  // Skips the white space in the buffer, up to the end of what was read, and
+  // returns where it stopped.
+  const char* skip_space_here() {
+    while (pos_ < end_ && is_space(buf_[pos_]))
+      ++pos_;
+    return buf_ + pos_;
+  }
+  // The general roads, which read more input as they need it.
+  bool read_word_slow(Word* word);
+  int read_initial_slow();
   bool skip_space();
   void skip_word();
   // Moves the bytes from keep_from on to the front of the buffer and reads

@@ -1,0 +1,41 @@
+// Finding white space in bytes of input, as the C locale counts it.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// Whether c is blank, \t, \n, \v, \f or \r.
+inline bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The first white space byte in [p, end), or end.
+//
+// Quick road: eight bytes at a time in a 64-bit word, so that a word of a
+// few digits takes one step, not one per byte. Every byte that is white space
+// is below 0x21, and the test below finds the first such byte exactly (later
+// ones may be marked wrongly by a borrow, and are not looked at); a control
+// byte that is not white space is stepped over. The table of stream_test.cc
+// runs words with such bytes through both roads.
+inline const char* find_space(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      std::uint64_t below = (x - kOnes * 0x21) & ~x & kOnes * 0x80;
+      if (below == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(below) / 8;
+      if (is_space(*p))
+        return p;
+      ++p;
+    }
+  }
+  while (p < end && !is_space(*p))
+    ++p;
+  return p;
+}
