@@ -1,0 +1,30 @@
+# The WebAssembly build (preset "web"): fluid.js, the program for a web page
+# or node, and fluid.html, one self-contained page that runs it in a terminal.
+set(FLUID_XTERM_DIR ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/xterm CACHE PATH "xterm.js, from npm")
+if(NOT EXISTS ${FLUID_XTERM_DIR}/lib/xterm.js)
+  message(FATAL_ERROR "xterm.js not found in ${FLUID_XTERM_DIR}: run scripts/install-deps web "
+                      "(or npm ci in web/)")
+endif()
+
+set_target_properties(fluid PROPERTIES SUFFIX .js)
+target_link_options(fluid PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384  # the dialogue waits for the page's input
+  -sMODULARIZE -sEXPORT_NAME=createFluid  # a new program each time the page starts it
+  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main -sEXPORTED_RUNTIME_METHODS=ccall
+  -sSINGLE_FILE -sENVIRONMENT=web,node)
+# Emscripten's JavaScript optimizer finds acorn through NODE_PATH (Debian's
+# node-acorn lives in /usr/share/nodejs).
+if(EXISTS /usr/share/nodejs/acorn)
+  set_target_properties(fluid PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+endif()
+
+set(web ${PROJECT_SOURCE_DIR}/web)
+add_custom_command(
+  OUTPUT fluid.html
+  COMMAND ${CMAKE_COMMAND} -DXTERM_DIR=${FLUID_XTERM_DIR} -DFLUID_JS=$<TARGET_FILE:fluid>
+          -DOUT=${CMAKE_CURRENT_BINARY_DIR}/fluid.html -P ${web}/make-page.cmake
+  DEPENDS fluid ${web}/page.html ${web}/terminal.js ${web}/make-page.cmake
+          ${FLUID_XTERM_DIR}/lib/xterm.js ${FLUID_XTERM_DIR}/css/xterm.css
+  COMMENT "Writing the page fluid.html")
+add_custom_target(page ALL DEPENDS fluid.html)
