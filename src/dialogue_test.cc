@@ -112,27 +112,6 @@ TEST(Dialogue, RunsEveryCaseWhateverTheChunks) {
   }
 }
 
-// Answers each read with the next line, and notes what had been written by
-// the time the read was made.
-class Person : public Source {
- public:
-  Person(std::vector<std::string> lines, const TextSink& screen)
-      : lines_(std::move(lines)), screen_(screen) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    seen.push_back(screen_.text);
-    if (next_ == lines_.size())
-      return 0;
-    const std::string& line = lines_[next_++];
-    return static_cast<std::ptrdiff_t>(line.copy(buf, n));
-  }
-  std::vector<std::string> seen;
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-  const TextSink& screen_;
-};
-
 TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
   TextSink screen, err_sink;
   Writer out(screen), errors(err_sink);

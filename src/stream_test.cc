@@ -102,31 +102,11 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
   }
 }
 
-// Answers each read with the next piece, and notes what had been written by
-// the time the read was made.
-class Watcher : public Source {
- public:
-  Watcher(std::vector<std::string> pieces, const TextSink& screen)
-      : pieces_(std::move(pieces)), screen_(screen) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    seen.push_back(screen_.text);
-    if (next_ == pieces_.size())
-      return 0;
-    return static_cast<std::ptrdiff_t>(pieces_[next_++].copy(buf, n));
-  }
-  std::vector<std::string> seen;
-
- private:
-  std::vector<std::string> pieces_;
-  std::size_t next_ = 0;
-  const TextSink& screen_;
-};
-
 TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
   TextSink screen;
   Writer out(screen);
-  Watcher watcher({"one two\n", "three\n"}, screen);
-  Reader in(watcher, out);
+  Person person({"one two\n", "three\n"}, screen);
+  Reader in(person, out);
   Word word;
   out.put("a ");
   ASSERT_TRUE(in.read_word(&word));  // reads
@@ -136,7 +116,7 @@ TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
   ASSERT_TRUE(in.read_word(&word));  // reads
   out.put("d ");
   EXPECT_FALSE(in.read_word(&word));  // reads, and finds the end
-  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"a ", "a b c ", "a b c d "}));
+  EXPECT_EQ(person.seen, (std::vector<std::string>{"a ", "a b c ", "a b c d "}));
   EXPECT_EQ(screen.writes, 3);
 }
 

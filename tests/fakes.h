@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stream.h"
 #include "texts.h"
@@ -49,4 +50,24 @@ class TextSink : public Sink {
 
  private:
   std::size_t room_;
+};
+
+// Answers each read with the next line, as a person typing does, and notes
+// what had been written to screen by the time each read was made.
+class Person : public Source {
+ public:
+  Person(std::vector<std::string> lines, const TextSink& screen)
+      : lines_(std::move(lines)), screen_(screen) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    seen.push_back(screen_.text);
+    if (next_ == lines_.size())
+      return 0;
+    return static_cast<std::ptrdiff_t>(lines_[next_++].copy(buf, n));
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  const TextSink& screen_;
 };
