@@ -121,6 +121,7 @@ bool parse_plain(std::string_view text, float* value) {
 }
 
 // The general road: any decimal number, correctly rounded by fast_float.
+// Kept out of line, so that the quick road does not pay for its registers.
 [[gnu::noinline]] NumberStatus parse_general(std::string_view text, float* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);

@@ -52,11 +52,8 @@ bool Reader::refill(std::size_t keep_from) {
 
 bool Reader::skip_space() {
   for (;;) {
-    while (pos_ < end_) {
-      if (!is_space(buf_[pos_]))
-        return true;
-      ++pos_;
-    }
+    if (skip_space_here() < buf_ + end_)
+      return true;
     if (!refill(end_))
       return false;
   }
