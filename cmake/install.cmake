@@ -20,7 +20,9 @@ set_property(CACHE FLUID_LAYOUT PROPERTY STRINGS unix debian windows)
 
 set(CPACK_PACKAGE_NAME fluid)
 set(CPACK_PACKAGE_VENDOR "the fluid authors")
-set(CPACK_PACKAGE_CONTACT "the fluid authors <fluid@example.org>")
+set(FLUID_MAINTAINER "the fluid authors <fluid@example.org>" CACHE STRING
+    "Who answers for the packages, as name <address>")
+set(CPACK_PACKAGE_CONTACT ${FLUID_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "divides two numbers, f by a, from a school exercise on fluids")
 set(CPACK_PACKAGE_DESCRIPTION
     "fluid is a small interactive console program from a school exercise on\n"
