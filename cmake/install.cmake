@@ -73,14 +73,10 @@ else()
   if(FLUID_LAYOUT STREQUAL "debian")
     # gzip -9n: the best compression, and no name or time stamp inside.
     find_program(GZIP gzip REQUIRED)
-    foreach(text man/${name}.1 changelog)
-      if(text STREQUAL "changelog")
-        set(from ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
-      else()
-        set(from ${CMAKE_BINARY_DIR}/${text})
-      endif()
-      execute_process(COMMAND ${GZIP} -9n -c ${from} OUTPUT_FILE ${CMAKE_BINARY_DIR}/${text}.gz)
-    endforeach()
+    execute_process(COMMAND ${GZIP} -9n -c ${CMAKE_BINARY_DIR}/man/${name}.1
+                    OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${name}.1.gz)
+    execute_process(COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+                    OUTPUT_FILE ${CMAKE_BINARY_DIR}/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${mandir})
     install(FILES ${CMAKE_BINARY_DIR}/changelog.gz packaging/debian/copyright
             DESTINATION ${docdir})
