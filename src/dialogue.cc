@@ -22,6 +22,17 @@ constexpr std::string_view kExitQuestion =
 // The most of a refused word that a message shows.
 constexpr std::size_t kShown = 40;
 
+std::string_view why_refused(NumberStatus status) {
+  switch (status) {
+    case NumberStatus::too_long:
+      return "number too long";
+    case NumberStatus::out_of_range:
+      return "out of range";
+    default:
+      return "not a number";
+  }
+}
+
 // Tells the person why word was refused, on one line of plain text: bytes
 // that are not printable ASCII show as '?', and a long word is cut short.
 void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
@@ -41,19 +52,16 @@ bool ask_number(Reader& in, Writer& out, Writer& errors,
                 std::string_view prompt, float& value) {
   out.put(prompt);
   Word word;
-  while (in.read_word(&word)) {
-    std::string_view why = "number too long";
-    if (!word.cut) {
-      NumberStatus status = parse_number(word.text, &value);
-      if (status == NumberStatus::ok)
-        return true;
-      why = status == NumberStatus::out_of_range ? "out of range" : "not a number";
-    }
-    refuse(out, errors, why, word);
+  for (;;) {
+    NumberStatus status = read_number(in, &value, &word);
+    if (status == NumberStatus::ok)
+      return true;
+    if (status == NumberStatus::ended)
+      return false;
+    refuse(out, errors, why_refused(status), word);
     in.drop_line();
     out.put(prompt);
   }
-  return false;
 }
 
 Ending end_of_input(Writer& out) {
@@ -72,9 +80,8 @@ Ending run_dialogue(Reader& in, Writer& out, Writer& errors) {
     if (!ask_number(in, out, errors, kPromptF, f) ||
         !ask_number(in, out, errors, kPromptA, a))
       return end_of_input(out);
-    char digits[kFixed2Size];
     out.put(kOutput);
-    out.put(format_fixed2(f / a, digits));
+    put_fixed2(out, f / a);
     out.put(kExitQuestion);
     answer = in.read_initial();
     if (answer < 0)

@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,11 @@ char* put_digits(char* p, std::uint64_t n) {
     n /= 10;
   } while (n != 0);
   return p;
+}
+
+char* copy(std::string_view text, char* dst) {
+  std::memcpy(dst, text.data(), text.size());
+  return dst + text.size();
 }
 
 // Writes the two digits of n, below 100, in front of p and returns where they
@@ -73,56 +79,88 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
-// Quick road for the numbers people type: at most 19 digits with at most
-// one point, no exponent. Stores the value and returns true, or returns
-// false and leaves the text to the general road.
+// Quick road for the numbers people type, read where they lie: an optional
+// sign, then at most 15 digits with at most one point. Returns the byte after
+// them, with the value in *value, or nullptr, leaving the word to the general
+// road. The text must go on to a byte that is neither digit nor point.
 //
-// Such a number is m / 10^k with m below 10^19 and k at most 18. When m is
-// below 2^53, both are exact doubles and one division rounds m / 10^k
-// correctly to double. Rounding that to float gives the correctly rounded
-// float unless the double lies exactly halfway between two floats (the exact
-// value may lie to either side of it), which is left to the general road.
-// On the benchmark's numbers it takes about 100 instructions a number, where
-// fast_float takes about 190. The test AgreesWithStrtof runs random numbers
-// through both roads, and ReadsWholeDecimalNumbersOnly has the halfway cases.
-bool parse_plain(std::string_view text, float* value) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                      1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                      1e14, 1e15, 1e16, 1e17, 1e18};
-  if (text.size() > 19 || text == ".")
-    return false;
-  const char* p = text.data();
-  const char* const end = p + text.size();
+// Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
+// most 15: both are exact doubles, and one division rounds m / 10^k correctly
+// to double. Rounding that to float gives the correctly rounded float unless
+// the double lies exactly halfway between two floats (the exact value may lie
+// to either side of it), which is left to the general road. It buys the time
+// fast_float would take and the search for the end of the word before it; the
+// test AgreesWithStrtof runs random numbers through both roads, and
+// ReadsWholeDecimalNumbersOnly has the halfway cases.
+const char* scan_plain(const char* p, float* value) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool negative = *p == '-';
+  p += negative || *p == '+';
+  const char* start = p;
   std::uint64_t m = 0;
+  // Wraps around past 20 digits, but then the count below refuses it.
   auto digits = [&] {
-    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
       m = m * 10 + d;
   };
   digits();
+  std::size_t count = static_cast<std::size_t>(p - start);
   std::size_t decimals = 0;
-  if (p < end) {
-    if (*p++ != '.')
-      return false;
-    const char* fraction = p;
+  if (*p == '.') {
+    const char* fraction = ++p;
     digits();
-    if (p < end)
-      return false;
-    decimals = static_cast<std::size_t>(end - fraction);
+    decimals = static_cast<std::size_t>(p - fraction);
+    count += decimals;
   }
-  if (m >= std::uint64_t{1} << 53)
-    return false;
+  if (count - 1 >= 15)  // none, or too many
+    return nullptr;
   double d = static_cast<double>(m) / kPow10[decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   if ((bits & 0x1fffffff) == 0x10000000)
-    return false;  // halfway between two floats
-  *value = static_cast<float>(d);
-  return true;
+    return nullptr;  // halfway between two floats
+  float f = static_cast<float>(d);
+  *value = negative ? -f : f;
+  return p;
+}
+
+// How many digits n has in decimal, 1 for 0.
+int decimal_length(std::uint64_t n) {
+  static constexpr std::uint64_t kPowers[] = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+      10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+      1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+  // log10(2) is about 1233 / 4096: a guess from the number of bits, one short
+  // at most.
+  int guess = std::bit_width(n | 1) * 1233 >> 12;
+  return guess + ((n | 1) >= kPowers[guess]);
+}
+
+// Writes the numbers that write_fixed2 takes no quick road for: infinities,
+// NaNs, and floats past 2^45, each a whole number m * 2^e. Kept out of line,
+// so that the quick road does not pay for its registers.
+[[gnu::noinline]] char* write_rare(float q, char* dst) {
+  if (std::isnan(q))
+    return copy("nan", dst);  // whatever its sign bit says
+  if (std::isinf(q))
+    return copy(q < 0 ? "-inf" : "inf", dst);
+  char digits[kFixed2Size];
+  char* end = digits + kFixed2Size;
+  std::uint32_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  int exponent = static_cast<int>(bits >> 23 & 0xff);
+  std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+  char* p = end - 3;
+  std::memcpy(p, ".00", 3);
+  p = put_big_digits(p, mantissa, exponent - 150);
+  if (std::signbit(q))
+    *--p = '-';
+  return copy(std::string_view(p, static_cast<std::size_t>(end - p)), dst);
 }
 
 // The general road: any decimal number, correctly rounded by fast_float.
-// Kept out of line, so that the quick road does not pay for its registers.
-[[gnu::noinline]] NumberStatus parse_general(std::string_view text, float* value) {
+NumberStatus parse_general(std::string_view text, float* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);
   if (ptr != end || ec != std::errc())
@@ -145,49 +183,66 @@ NumberStatus parse_number(std::string_view word, float* value) {
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
-  if (!parse_plain(word, &parsed)) {
-    NumberStatus status = parse_general(word, &parsed);
-    if (status != NumberStatus::ok)
-      return status;
-  }
-  *value = negative ? -parsed : parsed;
+  NumberStatus status = parse_general(word, &parsed);
+  if (status == NumberStatus::ok)
+    *value = negative ? -parsed : parsed;
+  return status;
+}
+
+namespace {
+
+// The general road of read_number, kept out of line so that the quick road
+// does not pay for its registers.
+[[gnu::noinline]] NumberStatus read_word_as_number(Reader& in, float* value, Word* word) {
+  if (!in.read_word(word))
+    return NumberStatus::ended;
+  if (word->cut)
+    return NumberStatus::too_long;
+  return parse_number(word->text, value);
+}
+
+}  // namespace
+
+NumberStatus read_number(Reader& in, float* value, Word* word) {
+  // Quick road: a plain number whole in the buffer, white space after it.
+  float parsed;
+  const char* stop = scan_plain(in.here(), &parsed);
+  if (stop == nullptr || !is_space(*stop))
+    return read_word_as_number(in, value, word);
+  in.take_through(stop);
+  *value = parsed;
   return NumberStatus::ok;
 }
 
-std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
-  char* end = buf + kFixed2Size;
-  char* p = end;
+char* write_fixed2(float q, char* dst) {
   // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
   // adding and taking away 2^52 rounds it to an integer, ties to even, as
   // printf rounds the exact value to two decimals.
   constexpr double k2p52 = 4503599627370496.0;
   double hundredths = std::fabs(static_cast<double>(q) * 100.0);
-  if (hundredths < k2p52) {
-    auto n = static_cast<std::uint64_t>((hundredths + k2p52) - k2p52);
-    p = put_pair(p, n % 100);
-    *--p = '.';
-    for (n /= 100; n >= 100; n /= 100)
-      p = put_pair(p, n % 100);
-    if (n >= 10)
-      p = put_pair(p, n);
-    else
-      *--p = static_cast<char>('0' + n);
-  } else if (std::isnan(q)) {
-    return "nan";  // whatever its sign bit says
-  } else if (std::isinf(q)) {
-    return q < 0 ? "-inf" : "inf";
-  } else {
-    // Here |q| is past 2^45, and every float past 2^24 is a whole number
-    // m * 2^e.
-    std::uint32_t bits;
-    std::memcpy(&bits, &q, sizeof bits);
-    int exponent = static_cast<int>(bits >> 23 & 0xff);
-    std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-    p -= 3;
-    std::memcpy(p, ".00", 3);
-    p = put_big_digits(p, mantissa, exponent - 150);
-  }
+  if (!(hundredths < k2p52))
+    return write_rare(q, dst);
   if (std::signbit(q))
-    *--p = '-';
-  return std::string_view(p, static_cast<std::size_t>(end - p));
+    *dst++ = '-';
+  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>((hundredths + k2p52) - k2p52));
+  std::uint64_t whole = n / 100;
+  char* p = dst + decimal_length(whole);
+  char* end = p + 3;
+  *p = '.';
+  put_pair(end, n % 100);
+  for (; whole >= 100; whole /= 100)
+    p = put_pair(p, whole % 100);
+  if (whole >= 10)
+    put_pair(p, whole);
+  else
+    p[-1] = static_cast<char>('0' + whole);
+  return end;
+}
+
+void put_fixed2(Writer& out, float q) {
+  out.wrote(write_fixed2(q, out.room(kFixed2Size)));
+}
+
+std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
+  return std::string_view(buf, static_cast<std::size_t>(write_fixed2(q, buf) - buf));
 }

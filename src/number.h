@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <string_view>
 
-enum class NumberStatus { ok, not_a_number, out_of_range };
+#include "stream.h"
+
+// ok, or why a word is not taken as a number; read_number also gives too_long
+// and ended.
+enum class NumberStatus { ok, not_a_number, out_of_range, too_long, ended };
 
 // Reads word as a decimal number: an optional sign, digits with an optional
 // decimal point, and an optional exponent (e or E, an optional sign, digits),
@@ -14,10 +18,21 @@ enum class NumberStatus { ok, not_a_number, out_of_range };
 // is out_of_range. Stores the value in *value only when the status is ok.
 NumberStatus parse_number(std::string_view word, float* value);
 
-// Room for any float that format_fixed2 writes.
+// Reads the next word of in as parse_number does. At the end of input,
+// returns ended. A word that is refused is stored in *word, with why: too_long
+// when it is longer than Reader::kMaxWord.
+NumberStatus read_number(Reader& in, float* value, Word* word);
+
+// Room for any float that write_fixed2 writes.
 inline constexpr std::size_t kFixed2Size = 64;
 
-// Writes q in fixed-point notation with exactly two decimals, rounded
+// Writes q at dst in fixed-point notation with exactly two decimals, rounded
 // correctly (ties to even) from its exact binary value, or "inf", "-inf" or
-// "nan". Returns the text, which lies in buf.
+// "nan", and returns the end of what it wrote.
+char* write_fixed2(float q, char* dst);
+
+// Appends q to out as write_fixed2 writes it.
+void put_fixed2(Writer& out, float q);
+
+// As write_fixed2, into buf, and returns the text.
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);

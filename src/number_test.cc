@@ -11,10 +11,39 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "fakes.h"
 
 namespace {
 
 constexpr float kUntouched = -12345.0f;
+
+struct Reading {
+  NumberStatus status;
+  float value;        // when ok
+  std::string word;   // when refused
+};
+
+// Reads the numbers in input with read_number, handed out in chunks of the
+// given size, until the input ends.
+std::vector<Reading> read_numbers(const std::string& input, std::size_t chunk) {
+  TextSource source(input, chunk);
+  TextSink sink;
+  Writer pending(sink);
+  Reader in(source, pending);
+  std::vector<Reading> readings;
+  for (;;) {
+    Reading r{NumberStatus::ok, kUntouched, ""};
+    Word word;
+    r.status = read_number(in, &r.value, &word);
+    if (r.status == NumberStatus::ended)
+      return readings;
+    if (r.status != NumberStatus::ok)
+      r.word = word.text;
+    readings.push_back(r);
+  }
+}
 
 struct ParseCase {
   std::string word;
@@ -79,6 +108,39 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
       EXPECT_EQ(value, c.value);
     else
       EXPECT_EQ(value, kUntouched);
+    if (c.word.empty())
+      continue;
+    // In one chunk, a plain number takes the quick road; a byte at a time,
+    // the general one.
+    for (std::size_t chunk : {std::size_t{1}, c.word.size() + 1}) {
+      std::vector<Reading> read = read_numbers(c.word + "\n", chunk);
+      ASSERT_EQ(read.size(), 1u);
+      EXPECT_EQ(read[0].status, c.status);
+      if (c.status == NumberStatus::ok)
+        EXPECT_EQ(read[0].value, c.value);
+      else
+        EXPECT_EQ(read[0].value, kUntouched);
+    }
+  }
+}
+
+TEST(ReadNumber, ReadsWordAfterWordAndGivesTheRefusedOnes) {
+  const std::string long_word(Reader::kMaxWord + 1, '1');
+  std::string input = " 12\t-0.5\n\nabc 1e39 " + long_word + " +7. 8";
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, input.size()}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    std::vector<Reading> read = read_numbers(input, chunk);
+    ASSERT_EQ(read.size(), 7u);
+    EXPECT_EQ(read[0].value, 12.0f);
+    EXPECT_EQ(read[1].value, -0.5f);
+    EXPECT_EQ(read[2].status, NumberStatus::not_a_number);
+    EXPECT_EQ(read[2].word, "abc");
+    EXPECT_EQ(read[3].status, NumberStatus::out_of_range);
+    EXPECT_EQ(read[3].word, "1e39");
+    EXPECT_EQ(read[4].status, NumberStatus::too_long);
+    EXPECT_EQ(read[4].word, long_word.substr(0, Reader::kMaxWord));
+    EXPECT_EQ(read[5].value, 7.0f);
+    EXPECT_EQ(read[6].value, 8.0f);
   }
 }
 
@@ -123,8 +185,12 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
 
 // Reading agrees with the C library's strtof, correctly rounded on the
 // systems the tests run on, on random decimals: short ones as people type
-// them, long ones, and ones with exponents near the ends of the range.
+// them, long ones, and ones with exponents near the ends of the range. Each
+// is read by parse_number, and by read_number too, on lines long enough for
+// some to be split between reads.
 TEST(ParseNumber, AgreesWithStrtof) {
+  std::string lines;
+  std::vector<float> references;
   std::mt19937 rng(7);
   auto digits = [&rng](int n) {
     std::string text;
@@ -153,6 +219,14 @@ TEST(ParseNumber, AgreesWithStrtof) {
     }
     ASSERT_EQ(parse_number(word, &value), NumberStatus::ok) << word;
     ASSERT_EQ(std::memcmp(&value, &reference, sizeof value), 0) << word;
+    lines += word + (i % 5 == 0 ? "\n" : " ");
+    references.push_back(reference);
+  }
+  std::vector<Reading> read = read_numbers(lines, 4000);
+  ASSERT_EQ(read.size(), references.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    ASSERT_EQ(read[i].status, NumberStatus::ok) << i;
+    ASSERT_EQ(std::memcmp(&read[i].value, &references[i], sizeof(float)), 0) << i;
   }
 }
 

@@ -33,6 +33,7 @@ bool Reader::refill(std::size_t keep_from) {
     std::memmove(buf_, buf_ + keep_from, kept);
   pos_ -= keep_from;
   end_ = kept;
+  buf_[end_] = '\0';
   if (ended_)
     return false;
   if (!pending_.flush()) {
@@ -42,6 +43,7 @@ bool Reader::refill(std::size_t keep_from) {
   std::ptrdiff_t n = source_.read(buf_ + end_, kSize - end_);
   if (n > 0) {
     end_ += static_cast<std::size_t>(n);
+    buf_[end_] = '\0';
     return true;
   }
   if (n < 0)
@@ -97,6 +99,8 @@ int Reader::read_initial_slow() {
     return -1;
   unsigned char initial = static_cast<unsigned char>(buf_[pos_]);
   skip_word();
+  if (pos_ < end_)
+    ++pos_;  // the white space after the word
   return initial;
 }
 

@@ -45,6 +45,16 @@ class Writer {
     }
   }
 
+  // Room for n more bytes, n at most 64 KiB, behind the pending text, which
+  // is written out first if need be. Write there, then say with wrote() where
+  // the writing ended.
+  char* room(std::size_t n) {
+    if (n > kSize - len_)
+      flush();
+    return buf_ + len_;
+  }
+  void wrote(const char* end) { len_ = static_cast<std::size_t>(end - buf_); }
+
   // Writes out everything pending. False once any write has failed.
   bool flush();
 
@@ -77,7 +87,7 @@ class Reader {
   // Before it waits for more input, the Reader flushes `pending`, so that
   // whatever was written is visible to the person who must answer it. If that
   // flush fails, reading stops as if the input had ended.
-  Reader(Source& source, Writer& pending) : source_(source), pending_(pending) {}
+  Reader(Source& source, Writer& pending) : source_(source), pending_(pending) { buf_[0] = '\0'; }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -94,19 +104,32 @@ class Reader {
     return true;
   }
 
-  // Skips white space, consumes the next word, however long, and returns its
-  // first byte (0..255), or -1 at the end of input.
+  // Skips white space, consumes the next word, however long, and the white
+  // space byte after it, and returns the word's first byte (0..255), or -1
+  // at the end of input.
   int read_initial() {
-    // Quick road, inline, as for read_word.
+    // Quick road, inline, for a word of one byte (as answers are) with white
+    // space after it in the buffer. The chunked cases of stream_test.cc take
+    // both roads.
     const char* start = skip_space_here();
-    if (start == buf_ + end_)
-      return read_initial_slow();
-    const char* stop = find_space(start + 1, buf_ + end_);
-    if (stop == buf_ + end_)
-      return read_initial_slow();
-    pos_ = static_cast<std::size_t>(stop - buf_);
-    return static_cast<unsigned char>(*start);
+    if (start < buf_ + end_ && is_space(start[1])) {
+      pos_ = static_cast<std::size_t>(start + 2 - buf_);
+      return static_cast<unsigned char>(*start);
+    }
+    return read_initial_slow();
   }
+
+  // For a reader of words that reads a word where it lies in the buffer, as
+  // read_number does: skips the white space in the buffer and returns where
+  // the next word starts. The bytes from there end, at the latest, with a NUL
+  // one past what was read, which is not white space, so a scan that stops at
+  // a byte it does not know needs no other bound; a word found whole there
+  // ends with white space.
+  const char* here() { return skip_space_here(); }
+
+  // Takes everything up to p, where here() returned, and the white space
+  // byte at p as read.
+  void take_through(const char* p) { pos_ = static_cast<std::size_t>(p + 1 - buf_); }
 
   // Discards input up to and including the next line break.
   void drop_line();
@@ -118,7 +141,7 @@ class Reader {
   // Skips the white space in the buffer, up to the end of what was read, and
   // returns where it stopped.
   const char* skip_space_here() {
-    while (pos_ < end_ && is_space(buf_[pos_]))
+    while (is_space(buf_[pos_]))  // stops at the NUL at end_ at the latest
       ++pos_;
     return buf_ + pos_;
   }
@@ -135,9 +158,9 @@ class Reader {
   Source& source_;
   Writer& pending_;
   std::size_t pos_ = 0;  // next unread byte in buf_
-  std::size_t end_ = 0;  // end of the bytes read into buf_
+  std::size_t end_ = 0;  // end of the bytes read into buf_; buf_[end_] is a NUL
   bool ended_ = false;
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
-  char buf_[kSize];
+  char buf_[kSize + 1];  // room for the NUL after a full buffer
 };
