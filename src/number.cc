@@ -14,10 +14,6 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Writes the digits of n in front of p and returns where they begin.
 char* put_digits(char* p, std::uint64_t n) {
   do {
@@ -79,52 +75,6 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
-// Quick road for the numbers people type, read where they lie: an optional
-// sign, then at most 15 digits with at most one point. Returns the byte after
-// them, with the value in *value, or nullptr, leaving the word to the general
-// road. The text must go on to a byte that is neither digit nor point.
-//
-// Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
-// most 15: both are exact doubles, and one division rounds m / 10^k correctly
-// to double. Rounding that to float gives the correctly rounded float unless
-// the double lies exactly halfway between two floats (the exact value may lie
-// to either side of it), which is left to the general road. It buys the time
-// fast_float would take and the search for the end of the word before it; the
-// test AgreesWithStrtof runs random numbers through both roads, and
-// ReadsWholeDecimalNumbersOnly has the halfway cases.
-const char* scan_plain(const char* p, float* value) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  bool negative = *p == '-';
-  p += negative || *p == '+';
-  const char* start = p;
-  std::uint64_t m = 0;
-  // Wraps around past 20 digits, but then the count below refuses it.
-  auto digits = [&] {
-    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10; ++p)
-      m = m * 10 + d;
-  };
-  digits();
-  std::size_t count = static_cast<std::size_t>(p - start);
-  std::size_t decimals = 0;
-  if (*p == '.') {
-    const char* fraction = ++p;
-    digits();
-    decimals = static_cast<std::size_t>(p - fraction);
-    count += decimals;
-  }
-  if (count - 1 >= 15)  // none, or too many
-    return nullptr;
-  double d = static_cast<double>(m) / kPow10[decimals];
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  if ((bits & 0x1fffffff) == 0x10000000)
-    return nullptr;  // halfway between two floats
-  float f = static_cast<float>(d);
-  *value = negative ? -f : f;
-  return p;
-}
-
 // How many digits n has in decimal, 1 for 0.
 int decimal_length(std::uint64_t n) {
   static constexpr std::uint64_t kPowers[] = {
@@ -180,7 +130,7 @@ NumberStatus parse_number(std::string_view word, float* value) {
   }
   // fast_float also takes "inf" and "nan"; a plain decimal number starts
   // with a digit or a point.
-  if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
+  if (word.empty() || !(plain_number::is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
   NumberStatus status = parse_general(word, &parsed);
@@ -189,29 +139,33 @@ NumberStatus parse_number(std::string_view word, float* value) {
   return status;
 }
 
-namespace {
+const char* plain_number::scan_long(const char* p, Digits* d) {
+  const char* start = p;
+  d->m = 0;
+  d->decimals = 0;
+  // Wraps around past 20 digits, but then the count refuses it.
+  auto digits = [&] {
+    for (; is_digit(*p); ++p)
+      d->m = d->m * 10 + static_cast<unsigned>(*p - '0');
+  };
+  digits();
+  if (*p == '.') {
+    const char* fraction = ++p;
+    digits();
+    d->decimals = static_cast<std::size_t>(p - fraction);
+    d->count = static_cast<std::size_t>(p - start) - 1;
+  } else {
+    d->count = static_cast<std::size_t>(p - start);
+  }
+  return p;
+}
 
-// The general road of read_number, kept out of line so that the quick road
-// does not pay for its registers.
-[[gnu::noinline]] NumberStatus read_word_as_number(Reader& in, float* value, Word* word) {
+NumberStatus read_word_as_number(Reader& in, float* value, Word* word) {
   if (!in.read_word(word))
     return NumberStatus::ended;
   if (word->cut)
     return NumberStatus::too_long;
   return parse_number(word->text, value);
-}
-
-}  // namespace
-
-NumberStatus read_number(Reader& in, float* value, Word* word) {
-  // Quick road: a plain number whole in the buffer, white space after it.
-  float parsed;
-  const char* stop = scan_plain(in.here(), &parsed);
-  if (stop == nullptr || !is_space(*stop))
-    return read_word_as_number(in, value, word);
-  in.take_through(stop);
-  *value = parsed;
-  return NumberStatus::ok;
 }
 
 char* write_fixed2(float q, char* dst) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "plain_number.h"
+#include "scan.h"
 #include "stream.h"
 
 // ok, or why a word is not taken as a number; read_number also gives too_long
@@ -21,7 +23,10 @@ NumberStatus parse_number(std::string_view word, float* value);
 // Reads the next word of in as parse_number does. At the end of input,
 // returns ended. A word that is refused is stored in *word, with why: too_long
 // when it is longer than Reader::kMaxWord.
-NumberStatus read_number(Reader& in, float* value, Word* word);
+inline NumberStatus read_number(Reader& in, float* value, Word* word);
+
+// read_number without its quick road.
+NumberStatus read_word_as_number(Reader& in, float* value, Word* word);
 
 // Room for any float that write_fixed2 writes.
 inline constexpr std::size_t kFixed2Size = 64;
@@ -36,3 +41,14 @@ void put_fixed2(Writer& out, float q);
 
 // As write_fixed2, into buf, and returns the text.
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
+
+inline NumberStatus read_number(Reader& in, float* value, Word* word) {
+  // Quick road: a plain number whole in the buffer, white space after it.
+  float parsed;
+  const char* stop = plain_number::scan(in.here(), &parsed);
+  if (stop == nullptr || !is_space(*stop))
+    return read_word_as_number(in, value, word);
+  in.take_through(stop);
+  *value = parsed;
+  return NumberStatus::ok;
+}

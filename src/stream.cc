@@ -33,7 +33,7 @@ bool Reader::refill(std::size_t keep_from) {
     std::memmove(buf_, buf_ + keep_from, kept);
   pos_ -= keep_from;
   end_ = kept;
-  buf_[end_] = '\0';
+  mark_end();
   if (ended_)
     return false;
   if (!pending_.flush()) {
@@ -43,7 +43,7 @@ bool Reader::refill(std::size_t keep_from) {
   std::ptrdiff_t n = source_.read(buf_ + end_, kSize - end_);
   if (n > 0) {
     end_ += static_cast<std::size_t>(n);
-    buf_[end_] = '\0';
+    mark_end();
     return true;
   }
   if (n < 0)

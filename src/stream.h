@@ -87,7 +87,7 @@ class Reader {
   // Before it waits for more input, the Reader flushes `pending`, so that
   // whatever was written is visible to the person who must answer it. If that
   // flush fails, reading stops as if the input had ended.
-  Reader(Source& source, Writer& pending) : source_(source), pending_(pending) { buf_[0] = '\0'; }
+  Reader(Source& source, Writer& pending) : source_(source), pending_(pending) { mark_end(); }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -145,6 +145,8 @@ class Reader {
       ++pos_;
     return buf_ + pos_;
   }
+  // Puts the NUL at end_, and zeros after it where a scan may read.
+  void mark_end() { std::memset(buf_ + end_, 0, sizeof buf_ - kSize); }
   // The general roads, which read more input as they need it.
   bool read_word_slow(Word* word);
   int read_initial_slow();
@@ -162,5 +164,7 @@ class Reader {
   bool ended_ = false;
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
-  char buf_[kSize + 1];  // room for the NUL after a full buffer
+  // Room for the NUL after a full buffer, and for a scan that reads eight
+  // bytes at a time to read 16 bytes past it.
+  char buf_[kSize + 1 + 16];
 };

@@ -1,0 +1,119 @@
+// The quick road for reading the numbers people type, where they lie in the
+// input buffer: inline, so that the dialogue's loop pays for no call.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace plain_number {
+
+// The digits of a plain number: m is their value, count how many there are,
+// and decimals how many of them come after the point.
+struct Digits {
+  std::uint64_t m;
+  std::size_t count;
+  std::size_t decimals;
+};
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// Eight bytes from p, the first in the lowest byte.
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+inline bool is_digit(char c) {
+  return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
+}
+
+// How many bytes of x, from the lowest, are digits, 8 for all of them. (A
+// borrow below may mark bytes after the first that is not a digit, which are
+// not looked at.)
+inline std::size_t leading_digits(std::uint64_t x) {
+  std::uint64_t t = x - kOnes * '0';
+  return static_cast<std::size_t>(std::countr_zero((t | (t + kOnes * 0x76)) & kOnes * 0x80) / 8);
+}
+
+// The value of the digits in the lowest count bytes of x, 1 to 8 of them,
+// the lowest byte the most significant digit: two digits at a time, then
+// four, then eight, with a multiplication each.
+inline std::uint64_t digits_value(std::uint64_t x, std::size_t count) {
+  std::uint64_t t = (x - kOnes * '0') << (64 - 8 * count);
+  t = t * 10 + (t >> 8);
+  constexpr std::uint64_t kLow = 0x000000ff000000ff;
+  return ((t & kLow) * (100 + (1000000ull << 32)) +
+          ((t >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
+}
+
+// Reads digits with at most one point at p, 8 of them at most, eight bytes
+// at a time: one step for the digits before the point, and one for all of
+// them with the point taken out. Returns the byte after them, or nullptr when
+// there are none or perhaps more than 8. Needs 10 readable bytes at p.
+inline const char* scan_short(const char* p, Digits* d) {
+  std::uint64_t x = load8(p);
+  std::size_t before = leading_digits(x);
+  if (before == 8)
+    return nullptr;
+  std::size_t count = before;
+  const char* end = p + before;
+  if (*end == '.') {
+    std::uint64_t low = (std::uint64_t{1} << (8 * before)) - 1;
+    x = (x & low) | (load8(p + 1) & ~low);
+    count = leading_digits(x);
+    end = p + count + 1;
+    if (count == 8 && is_digit(*end))
+      return nullptr;  // more than 8
+  }
+  if (count == 0)
+    return nullptr;
+  *d = {digits_value(x, count), count, count - before};
+  return end;
+}
+
+// Reads digits with at most one point at p, a byte at a time, and returns the
+// byte after them.
+const char* scan_long(const char* p, Digits* d);
+
+// Reads at p an optional sign, then at most 15 digits with at most one point.
+// Returns the byte after them, with the value in *value, or nullptr, leaving
+// the word to the general road. The text must go on to a byte that is
+// neither digit nor point, and then 9 more readable bytes.
+//
+// Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
+// most 15: both are exact doubles, and one division rounds m / 10^k correctly
+// to double. Rounding that to float gives the correctly rounded float unless
+// the double lies exactly halfway between two floats (the exact value may lie
+// to either side of it), which is left to the general road. It buys the time
+// fast_float would take and the search for the end of the word before it; the
+// test AgreesWithStrtof runs random numbers through both roads, and
+// ReadsWholeDecimalNumbersOnly has the halfway cases.
+inline const char* scan(const char* p, float* value) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool negative = false;
+  if (*p == '-' || *p == '+')
+    negative = *p++ == '-';
+  Digits d;
+  const char* end = nullptr;
+  if constexpr (std::endian::native == std::endian::little)
+    end = scan_short(p, &d);
+  if (end == nullptr) {
+    end = scan_long(p, &d);
+    if (d.count - 1 >= 15)  // none, or too many
+      return nullptr;
+  }
+  double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10[d.decimals];
+  std::uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  if ((bits & 0x1fffffff) == 0x10000000)
+    return nullptr;  // halfway between two floats
+  float f = static_cast<float>(q);
+  *value = negative ? -f : f;
+  return end;
+}
+
+}  // namespace plain_number
