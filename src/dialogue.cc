@@ -51,8 +51,8 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
 bool ask_number(Reader& in, Writer& out, Writer& errors,
                 std::string_view prompt, float& value) {
   out.put(prompt);
-  Word word;
   for (;;) {
+    Word word;
     NumberStatus status = read_number(in, &value, &word);
     if (status == NumberStatus::ok)
       return true;

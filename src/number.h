@@ -37,7 +37,9 @@ inline constexpr std::size_t kFixed2Size = 64;
 char* write_fixed2(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it.
-void put_fixed2(Writer& out, float q);
+inline void put_fixed2(Writer& out, float q) {
+  out.wrote(write_fixed2(q, out.room(kFixed2Size)));
+}
 
 // As write_fixed2, into buf, and returns the text.
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);

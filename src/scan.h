@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-// Whether c is blank, \t, \n, \v, \f or \r.
+// Whether c is blank, \t, \n, \v, \f or \r: one comparison for the bytes
+// past the blank, which words are made of, and a look-up in a 64-bit mask
+// for the others.
 inline bool is_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' |
+                                    1ull << '\f' | 1ull << '\r';
+  auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (kSpaces >> u & 1) != 0;
 }
 
 // The first white space byte in [p, end), or end.
