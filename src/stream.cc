@@ -11,13 +11,13 @@ void Writer::put_long(std::string_view text) {
     return;
   }
   std::memcpy(buf_, text.data(), text.size());
-  len_ = text.size();
+  next_ = buf_ + text.size();
 }
 
 bool Writer::flush() {
-  if (len_ > 0) {
-    write_through(buf_, len_);
-    len_ = 0;
+  if (next_ != buf_) {
+    write_through(buf_, static_cast<std::size_t>(next_ - buf_));
+    next_ = buf_;
   }
   return error_ == 0;
 }
@@ -27,12 +27,12 @@ void Writer::write_through(const char* p, std::size_t n) {
     error_ = errno != 0 ? errno : EIO;
 }
 
-bool Reader::refill(std::size_t keep_from) {
-  std::size_t kept = end_ - keep_from;
-  if (keep_from > 0 && kept > 0)
-    std::memmove(buf_, buf_ + keep_from, kept);
-  pos_ -= keep_from;
-  end_ = kept;
+bool Reader::refill(const char* keep_from) {
+  auto kept = static_cast<std::size_t>(end_ - keep_from);
+  if (keep_from != buf_ && kept > 0)
+    std::memmove(buf_, keep_from, kept);
+  next_ = buf_ + (next_ - keep_from);
+  end_ = buf_ + kept;
   mark_end();
   if (ended_)
     return false;
@@ -40,9 +40,9 @@ bool Reader::refill(std::size_t keep_from) {
     ended_ = true;
     return false;
   }
-  std::ptrdiff_t n = source_.read(buf_ + end_, kSize - end_);
+  std::ptrdiff_t n = source_.read(end_, static_cast<std::size_t>(buf_ + kSize - end_));
   if (n > 0) {
-    end_ += static_cast<std::size_t>(n);
+    end_ += n;
     mark_end();
     return true;
   }
@@ -54,7 +54,7 @@ bool Reader::refill(std::size_t keep_from) {
 
 bool Reader::skip_space() {
   for (;;) {
-    if (skip_space_here() < buf_ + end_)
+    if (skip_space_here() < end_)
       return true;
     if (!refill(end_))
       return false;
@@ -63,8 +63,8 @@ bool Reader::skip_space() {
 
 void Reader::skip_word() {
   for (;;) {
-    pos_ = static_cast<std::size_t>(find_space(buf_ + pos_, buf_ + end_) - buf_);
-    if (pos_ < end_ || !refill(end_))
+    next_ = find_space(next_, end_);
+    if (next_ < end_ || !refill(end_))
       return;
   }
 }
@@ -72,23 +72,23 @@ void Reader::skip_word() {
 bool Reader::read_word_slow(Word* word) {
   if (!skip_space())
     return false;
-  std::size_t start = pos_;
+  const char* start = next_;
   for (;;) {
-    pos_ = static_cast<std::size_t>(find_space(buf_ + pos_, buf_ + end_) - buf_);
-    if (pos_ < end_ || pos_ - start > kMaxWord)
+    next_ = find_space(next_, end_);
+    if (next_ < end_ || static_cast<std::size_t>(next_ - start) > kMaxWord)
       break;
     // The word runs on past what has been read: keep it and read more.
     bool more = refill(start);
-    start = 0;
+    start = buf_;
     if (!more)
       break;
   }
-  std::size_t len = pos_ - start;
+  auto len = static_cast<std::size_t>(next_ - start);
   if (len <= kMaxWord) {
-    *word = {std::string_view(buf_ + start, len), false};
+    *word = {std::string_view(start, len), false};
     return true;
   }
-  std::memcpy(cut_, buf_ + start, kMaxWord);
+  std::memcpy(cut_, start, kMaxWord);
   skip_word();
   *word = {std::string_view(cut_, kMaxWord), true};
   return true;
@@ -97,21 +97,21 @@ bool Reader::read_word_slow(Word* word) {
 int Reader::read_initial_slow() {
   if (!skip_space())
     return -1;
-  unsigned char initial = static_cast<unsigned char>(buf_[pos_]);
+  auto initial = static_cast<unsigned char>(*next_);
   skip_word();
-  if (pos_ < end_)
-    ++pos_;  // the white space after the word
+  if (next_ < end_)
+    ++next_;  // the white space after the word
   return initial;
 }
 
 void Reader::drop_line() {
   for (;;) {
-    const void* nl = std::memchr(buf_ + pos_, '\n', end_ - pos_);
+    const void* nl = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));
     if (nl != nullptr) {
-      pos_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buf_) + 1;
+      next_ = static_cast<const char*>(nl) + 1;
       return;
     }
-    pos_ = end_;
+    next_ = end_;
     if (!refill(end_))
       return;
   }

@@ -37,9 +37,9 @@ class Writer {
   // Appends text; it reaches the sink when the buffer fills or on flush().
   // After a failed write, further text is dropped.
   void put(std::string_view text) {
-    if (text.size() <= kSize - len_) {
-      std::memcpy(buf_ + len_, text.data(), text.size());
-      len_ += text.size();
+    if (fits(text.size())) {
+      std::memcpy(next_, text.data(), text.size());
+      next_ += text.size();
     } else {
       put_long(text);
     }
@@ -49,11 +49,11 @@ class Writer {
   // is written out first if need be. Write there, then say with wrote() where
   // the writing ended.
   char* room(std::size_t n) {
-    if (n > kSize - len_)
+    if (!fits(n))
       flush();
-    return buf_ + len_;
+    return next_;
   }
-  void wrote(const char* end) { len_ = static_cast<std::size_t>(end - buf_); }
+  void wrote(char* end) { next_ = end; }
 
   // Writes out everything pending. False once any write has failed.
   bool flush();
@@ -62,12 +62,15 @@ class Writer {
   int error() const { return error_; }
 
  private:
+  // Whether n more bytes fit in the buffer: for a constant n, one comparison
+  // with a constant address.
+  bool fits(std::size_t n) const { return n <= kSize && next_ <= buf_ + kSize - n; }
   void put_long(std::string_view text);
   void write_through(const char* p, std::size_t n);
 
   static constexpr std::size_t kSize = 64 * 1024;
   Sink& sink_;
-  std::size_t len_ = 0;
+  char* next_ = buf_;  // end of the pending text
   int error_ = 0;
   char buf_[kSize];
 };
@@ -96,11 +99,11 @@ class Reader {
     // Quick road, inline: the word and the white space after it are in the
     // buffer already. The chunked cases of stream_test.cc take both roads.
     const char* start = skip_space_here();
-    const char* stop = find_space(start, buf_ + end_);
-    if (stop == buf_ + end_ || static_cast<std::size_t>(stop - start) > kMaxWord)
+    const char* stop = find_space(start, end_);
+    if (stop == end_ || static_cast<std::size_t>(stop - start) > kMaxWord)
       return read_word_slow(word);
     *word = {std::string_view(start, static_cast<std::size_t>(stop - start)), false};
-    pos_ = static_cast<std::size_t>(stop - buf_);
+    next_ = stop;
     return true;
   }
 
@@ -112,8 +115,8 @@ class Reader {
     // space after it in the buffer. The chunked cases of stream_test.cc take
     // both roads.
     const char* start = skip_space_here();
-    if (start < buf_ + end_ && is_space(start[1])) {
-      pos_ = static_cast<std::size_t>(start + 2 - buf_);
+    if (start < end_ && is_space(start[1])) {
+      next_ = start + 2;
       return static_cast<unsigned char>(*start);
     }
     return read_initial_slow();
@@ -129,7 +132,7 @@ class Reader {
 
   // Takes everything up to p, where here() returned, and the white space
   // byte at p as read.
-  void take_through(const char* p) { pos_ = static_cast<std::size_t>(p + 1 - buf_); }
+  void take_through(const char* p) { next_ = p + 1; }
 
   // Discards input up to and including the next line break.
   void drop_line();
@@ -141,12 +144,12 @@ class Reader {
   // Skips the white space in the buffer, up to the end of what was read, and
   // returns where it stopped.
   const char* skip_space_here() {
-    while (is_space(buf_[pos_]))  // stops at the NUL at end_ at the latest
-      ++pos_;
-    return buf_ + pos_;
+    while (is_space(*next_))  // stops at the NUL at end_ at the latest
+      ++next_;
+    return next_;
   }
   // Puts the NUL at end_, and zeros after it where a scan may read.
-  void mark_end() { std::memset(buf_ + end_, 0, sizeof buf_ - kSize); }
+  void mark_end() { std::memset(end_, 0, sizeof buf_ - kSize); }
   // The general roads, which read more input as they need it.
   bool read_word_slow(Word* word);
   int read_initial_slow();
@@ -154,13 +157,13 @@ class Reader {
   void skip_word();
   // Moves the bytes from keep_from on to the front of the buffer and reads
   // more behind them. False at the end of input.
-  bool refill(std::size_t keep_from);
+  bool refill(const char* keep_from);
 
   static constexpr std::size_t kSize = 64 * 1024;
   Source& source_;
   Writer& pending_;
-  std::size_t pos_ = 0;  // next unread byte in buf_
-  std::size_t end_ = 0;  // end of the bytes read into buf_; buf_[end_] is a NUL
+  const char* next_ = buf_;  // next unread byte in buf_
+  char* end_ = buf_;         // end of the bytes read into buf_, where a NUL is
   bool ended_ = false;
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
