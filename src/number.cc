@@ -76,37 +76,6 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
-// The eight decimal digits of n, below 10^8, with leading zeros, as values
-// 0 to 9 in the bytes of a 64-bit word, the first digit in the lowest byte:
-// n is split in two halves of four digits, each half in two of two digits,
-// each of those in two digits, all the halves side by side in one word.
-std::uint64_t eight_digits(std::uint64_t n) {
-  std::uint64_t high = n / 10000;
-  std::uint64_t x = high | (n - high * 10000) << 32;
-  std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000007f0000007f;  // v / 100 for v < 10^4
-  x = (x - hundreds * 100) << 16 | hundreds;
-  std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000f;  // v / 10 for v < 100
-  return (x - tens * 10) << 8 | tens;
-}
-
-// Quick road of write_fixed2, for n hundredths below 10^8 on a little-endian
-// machine: the digits made all at once, then copied with the point put in,
-// where the general road divides by 100 a pair of digits at a time. The test
-// AgreesWithPrintf checks both roads against printf.
-char* write_hundredths(std::uint64_t n, char* dst) {
-  std::uint64_t digits = eight_digits(n);
-  // Leading zeros are dropped, but the one before the point.
-  int zeros = std::min(std::countr_zero(digits) / 8, 5);
-  char* point = dst + 6 - zeros;
-  std::uint64_t text = digits + plain_number::kOnes * '0';
-  std::uint64_t whole = text >> (8 * zeros);  // and the cents, overwritten
-  auto cents = static_cast<std::uint16_t>(text >> 48);
-  std::memcpy(dst, &whole, sizeof whole);
-  *point = '.';
-  std::memcpy(point + 1, &cents, sizeof cents);
-  return point + 3;
-}
-
 // How many digits n has in decimal, 1 for 0.
 int decimal_length(std::uint64_t n) {
   static constexpr std::uint64_t kPowers[] = {
@@ -201,9 +170,9 @@ NumberStatus read_word_as_number(Reader& in, float* value, Word* word) {
 }
 
 char* write_fixed2(float q, char* dst) {
-  // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
-  // adding and taking away 2^52 rounds it to an integer, ties to even, as
-  // printf rounds the exact value to two decimals.
+  if (char* end = plain_number::write(q, dst))
+    return end;
+  // As there: 100 |q| in double, rounded to an integer by 2^52.
   constexpr double k2p52 = 4503599627370496.0;
   double hundredths = std::fabs(static_cast<double>(q) * 100.0);
   if (!(hundredths < k2p52))
@@ -211,10 +180,6 @@ char* write_fixed2(float q, char* dst) {
   if (std::signbit(q))
     *dst++ = '-';
   auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>((hundredths + k2p52) - k2p52));
-  if constexpr (std::endian::native == std::endian::little) {
-    if (n < 100000000)
-      return write_hundredths(n, dst);
-  }
   std::uint64_t whole = n / 100;
   char* p = dst + decimal_length(whole);
   char* end = p + 3;

@@ -38,7 +38,9 @@ char* write_fixed2(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it.
 inline void put_fixed2(Writer& out, float q) {
-  out.wrote(write_fixed2(q, out.room(kFixed2Size)));
+  char* dst = out.room(kFixed2Size);
+  char* end = plain_number::write(q, dst);
+  out.wrote(end != nullptr ? end : write_fixed2(q, dst));
 }
 
 // As write_fixed2, into buf, and returns the text.

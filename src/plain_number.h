@@ -1,8 +1,10 @@
-// The quick road for reading the numbers people type, where they lie in the
-// input buffer: inline, so that the dialogue's loop pays for no call.
+// The quick roads for the numbers people type, read where they lie in the
+// input buffer, and for the results they get, written straight into the
+// output buffer: inline, so that the dialogue's loop pays for no call.
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +116,50 @@ inline const char* scan(const char* p, float* value) {
   float f = static_cast<float>(q);
   *value = negative ? -f : f;
   return end;
+}
+
+// The eight decimal digits of n, below 10^8, with leading zeros, as values
+// 0 to 9 in the bytes of a 64-bit word, the first digit in the lowest byte:
+// n is split in two halves of four digits, each half in two of two digits,
+// each of those in two digits, all the halves side by side in one word.
+inline std::uint64_t eight_digits(std::uint64_t n) {
+  std::uint64_t high = n / 10000;
+  std::uint64_t x = high | (n - high * 10000) << 32;
+  std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000007f0000007f;  // v / 100 for v < 10^4
+  x = (x - hundreds * 100) << 16 | hundreds;
+  std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000f;  // v / 10 for v < 100
+  return (x - tens * 10) << 8 | tens;
+}
+
+// Writes q at dst as write_fixed2 does, when it is below a million and the
+// machine little-endian, and returns the end of what it wrote; otherwise
+// returns nullptr. The digits are made all at once and copied with the point
+// put in, where the general road divides by 100 a pair of digits at a time.
+// The test AgreesWithPrintf checks both roads against printf.
+inline char* write(float q, char* dst) {
+  if constexpr (std::endian::native != std::endian::little)
+    return nullptr;
+  // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
+  // adding and taking away 2^52 rounds it to an integer, ties to even, as
+  // printf rounds the exact value to two decimals.
+  constexpr double k2p52 = 4503599627370496.0;
+  double hundredths = std::fabs(static_cast<double>(q) * 100.0);
+  if (!(hundredths < 99999999.5))
+    return nullptr;  // NaN too
+  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>((hundredths + k2p52) - k2p52));
+  if (std::signbit(q))
+    *dst++ = '-';
+  std::uint64_t digits = eight_digits(n);
+  // Leading zeros are dropped, but the one before the point.
+  int zeros = std::countr_zero(digits | std::uint64_t{1} << 40) / 8;
+  char* point = dst + 6 - zeros;
+  std::uint64_t text = digits + kOnes * '0';
+  std::uint64_t whole = text >> (8 * zeros);  // and the cents, overwritten
+  auto cents = static_cast<std::uint16_t>(text >> 48);
+  std::memcpy(dst, &whole, sizeof whole);
+  *point = '.';
+  std::memcpy(point + 1, &cents, sizeof cents);
+  return point + 3;
 }
 
 }  // namespace plain_number

@@ -114,8 +114,9 @@ class Reader {
     // Quick road, inline, for a word of one byte (as answers are) with white
     // space after it in the buffer. The chunked cases of stream_test.cc take
     // both roads.
+    // (At the end of what was read, the byte after the NUL is 0 as well.)
     const char* start = skip_space_here();
-    if (start < end_ && is_space(start[1])) {
+    if (is_space(start[1])) {
       next_ = start + 2;
       return static_cast<unsigned char>(*start);
     }
