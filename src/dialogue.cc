@@ -52,13 +52,12 @@ bool ask_number(Reader& in, Writer& out, Writer& errors,
                 std::string_view prompt, float& value) {
   out.put(prompt);
   for (;;) {
-    Word word;
-    NumberStatus status = read_number(in, &value, &word);
-    if (status == NumberStatus::ok)
+    NumberRead read = read_number(in, &value);
+    if (read.status == NumberStatus::ok)
       return true;
-    if (status == NumberStatus::ended)
+    if (read.status == NumberStatus::ended)
       return false;
-    refuse(out, errors, why_refused(status), word);
+    refuse(out, errors, why_refused(read.status), read.word);
     in.drop_line();
     out.put(prompt);
   }

@@ -161,12 +161,13 @@ const char* plain_number::scan_long(const char* p, Digits* d) {
   return p;
 }
 
-NumberStatus read_word_as_number(Reader& in, float* value, Word* word) {
-  if (!in.read_word(word))
-    return NumberStatus::ended;
-  if (word->cut)
-    return NumberStatus::too_long;
-  return parse_number(word->text, value);
+NumberRead read_word_as_number(Reader& in, float* value) {
+  Word word;
+  if (!in.read_word(&word))
+    return {NumberStatus::ended, word};
+  if (word.cut)
+    return {NumberStatus::too_long, word};
+  return {parse_number(word.text, value), word};
 }
 
 char* write_fixed2(float q, char* dst) {

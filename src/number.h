@@ -20,13 +20,19 @@ enum class NumberStatus { ok, not_a_number, out_of_range, too_long, ended };
 // is out_of_range. Stores the value in *value only when the status is ok.
 NumberStatus parse_number(std::string_view word, float* value);
 
-// Reads the next word of in as parse_number does. At the end of input,
-// returns ended. A word that is refused is stored in *word, with why: too_long
-// when it is longer than Reader::kMaxWord.
-inline NumberStatus read_number(Reader& in, float* value, Word* word);
+// What read_number found: ok, ended at the end of input, or why the word
+// was refused (too_long when it is longer than Reader::kMaxWord), with the
+// word.
+struct NumberRead {
+  NumberStatus status;
+  Word word;
+};
+
+// Reads the next word of in as parse_number does, the value into *value.
+inline NumberRead read_number(Reader& in, float* value);
 
 // read_number without its quick road.
-NumberStatus read_word_as_number(Reader& in, float* value, Word* word);
+NumberRead read_word_as_number(Reader& in, float* value);
 
 // Room for any float that write_fixed2 writes.
 inline constexpr std::size_t kFixed2Size = 64;
@@ -46,13 +52,13 @@ inline void put_fixed2(Writer& out, float q) {
 // As write_fixed2, into buf, and returns the text.
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
 
-inline NumberStatus read_number(Reader& in, float* value, Word* word) {
+inline NumberRead read_number(Reader& in, float* value) {
   // Quick road: a plain number whole in the buffer, white space after it.
   float parsed;
   const char* stop = plain_number::scan(in.here(), &parsed);
   if (stop == nullptr || !is_space(*stop))
-    return read_word_as_number(in, value, word);
+    return read_word_as_number(in, value);
   in.take_through(stop);
   *value = parsed;
-  return NumberStatus::ok;
+  return {NumberStatus::ok, {}};
 }

@@ -35,12 +35,12 @@ std::vector<Reading> read_numbers(const std::string& input, std::size_t chunk) {
   std::vector<Reading> readings;
   for (;;) {
     Reading r{NumberStatus::ok, kUntouched, ""};
-    Word word;
-    r.status = read_number(in, &r.value, &word);
+    NumberRead read = read_number(in, &r.value);
+    r.status = read.status;
     if (r.status == NumberStatus::ended)
       return readings;
     if (r.status != NumberStatus::ok)
-      r.word = word.text;
+      r.word = read.word.text;
     readings.push_back(r);
   }
 }
