@@ -140,7 +140,13 @@ NumberStatus parse_number(std::string_view word, float* value) {
   return status;
 }
 
-const char* plain_number::scan_long(const char* p, Digits* d) {
+namespace plain_number {
+
+namespace {
+
+// Reads digits with at most one point at p, a byte at a time, and returns the
+// byte after them.
+const char* scan_long(const char* p, Digits* d) {
   const char* start = p;
   d->m = 0;
   d->decimals = 0;
@@ -160,6 +166,29 @@ const char* plain_number::scan_long(const char* p, Digits* d) {
   }
   return p;
 }
+
+}  // namespace
+
+const char* scan_other(const char* p, float* value) {
+  bool negative = *p == '-';
+  if (negative || *p == '+')
+    ++p;
+  Digits d;
+  const char* end = nullptr;
+  if constexpr (std::endian::native == std::endian::little)
+    end = scan_short(p, &d);
+  if (end == nullptr) {
+    end = scan_long(p, &d);
+    if (d.count - 1 >= 15)  // none, or too many
+      return nullptr;
+  }
+  end = to_float(d, end, value);
+  if (end != nullptr && negative)
+    *value = -*value;
+  return end;
+}
+
+}  // namespace plain_number
 
 NumberRead read_word_as_number(Reader& in, float* value) {
   Word word;

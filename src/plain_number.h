@@ -76,46 +76,45 @@ inline const char* scan_short(const char* p, Digits* d) {
   return end;
 }
 
-// Reads digits with at most one point at p, a byte at a time, and returns the
-// byte after them.
-const char* scan_long(const char* p, Digits* d);
-
-// Reads at p an optional sign, then at most 15 digits with at most one point.
-// Returns the byte after them, with the value in *value, or nullptr, leaving
-// the word to the general road. The text must go on to a byte that is
-// neither digit nor point, and then 9 more readable bytes.
+// The value of d as a float, correctly rounded, into *value, and end; or
+// nullptr, when that takes the general road.
 //
 // Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
 // most 15: both are exact doubles, and one division rounds m / 10^k correctly
 // to double. Rounding that to float gives the correctly rounded float unless
 // the double lies exactly halfway between two floats (the exact value may lie
-// to either side of it), which is left to the general road. It buys the time
-// fast_float would take and the search for the end of the word before it; the
-// test AgreesWithStrtof runs random numbers through both roads, and
+// to either side of it), which is left to the general road. The test
+// AgreesWithStrtof runs random numbers through both roads, and
 // ReadsWholeDecimalNumbersOnly has the halfway cases.
-inline const char* scan(const char* p, float* value) {
+inline const char* to_float(const Digits& d, const char* end, float* value) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  bool negative = false;
-  if (*p == '-' || *p == '+')
-    negative = *p++ == '-';
-  Digits d;
-  const char* end = nullptr;
-  if constexpr (std::endian::native == std::endian::little)
-    end = scan_short(p, &d);
-  if (end == nullptr) {
-    end = scan_long(p, &d);
-    if (d.count - 1 >= 15)  // none, or too many
-      return nullptr;
-  }
   double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10[d.decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   if ((bits & 0x1fffffff) == 0x10000000)
     return nullptr;  // halfway between two floats
-  float f = static_cast<float>(q);
-  *value = negative ? -f : f;
+  *value = static_cast<float>(q);
   return end;
+}
+
+// scan for the numbers scan_short does not read: with a sign, with more than
+// 8 digits, or on a big-endian machine.
+const char* scan_other(const char* p, float* value);
+
+// Reads at p an optional sign, then at most 15 digits with at most one point.
+// Returns the byte after them, with the value in *value, or nullptr, leaving
+// the word to the general road. The text must go on to a byte that is
+// neither digit nor point, and then 9 more readable bytes. It buys the time
+// fast_float would take and the search for the end of the word before it.
+inline const char* scan(const char* p, float* value) {
+  Digits d;
+  const char* end = nullptr;
+  if constexpr (std::endian::native == std::endian::little)
+    end = scan_short(p, &d);
+  if (end == nullptr)
+    return scan_other(p, value);
+  return to_float(d, end, value);
 }
 
 // The eight decimal digits of n, below 10^8, with leading zeros, as values
