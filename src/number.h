@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "plain_number.h"
-#include "scan.h"
 #include "stream.h"
 
 // ok, or why a word is not taken as a number; read_number also gives too_long
@@ -54,9 +53,10 @@ std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
 
 inline NumberRead read_number(Reader& in, float* value) {
   // Quick road: a plain number whole in the buffer, white space after it.
+  // The tests of number_test.cc read their words by both roads.
   float parsed;
   const char* stop = plain_number::scan(in.here(), &parsed);
-  if (stop == nullptr || !is_space(*stop))
+  if (stop == nullptr)
     return read_word_as_number(in, value);
   in.take_through(stop);
   *value = parsed;

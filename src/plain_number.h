@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scan.h"
+
 namespace plain_number {
 
 // The digits of a plain number: m is their value, count how many there are,
@@ -76,8 +78,9 @@ inline const char* scan_short(const char* p, Digits* d) {
   return end;
 }
 
-// The value of d as a float, correctly rounded, into *value, and end; or
-// nullptr, when that takes the general road.
+// The value of d as a float, correctly rounded, into *value, and end when
+// the byte there is white space; or nullptr, leaving the word to the general
+// road.
 //
 // Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
 // most 15: both are exact doubles, and one division rounds m / 10^k correctly
@@ -92,8 +95,8 @@ inline const char* to_float(const Digits& d, const char* end, float* value) {
   double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10[d.decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
-  if ((bits & 0x1fffffff) == 0x10000000)
-    return nullptr;  // halfway between two floats
+  if ((bits & 0x1fffffff) == 0x10000000 || !is_space(*end))
+    return nullptr;  // halfway between two floats, or more to the word
   *value = static_cast<float>(q);
   return end;
 }
@@ -102,11 +105,12 @@ inline const char* to_float(const Digits& d, const char* end, float* value) {
 // 8 digits, or on a big-endian machine.
 const char* scan_other(const char* p, float* value);
 
-// Reads at p an optional sign, then at most 15 digits with at most one point.
-// Returns the byte after them, with the value in *value, or nullptr, leaving
-// the word to the general road. The text must go on to a byte that is
-// neither digit nor point, and then 9 more readable bytes. It buys the time
-// fast_float would take and the search for the end of the word before it.
+// Reads at p a word of an optional sign, then at most 15 digits with at most
+// one point. Returns the white space byte after it, with the value in *value,
+// or nullptr, leaving the word to the general road. The text must go on to a
+// byte that is neither digit nor point, and then 9 more readable bytes. It
+// buys the time fast_float would take and the search for the end of the word
+// before it.
 inline const char* scan(const char* p, float* value) {
   Digits d;
   const char* end = nullptr;
