@@ -39,14 +39,20 @@ inline bool is_digit(char c) {
 // not looked at.)
 inline std::size_t leading_digits(std::uint64_t x) {
   std::uint64_t t = x - kOnes * '0';
-  return static_cast<std::size_t>(std::countr_zero((t | (t + kOnes * 0x76)) & kOnes * 0x80) / 8);
+  return static_cast<std::size_t>(std::countr_zero((t | (t + kOnes * 0x76)) & kOnes * 0x80)) / 8;
 }
 
 // The value of the digits in the lowest count bytes of x, 1 to 8 of them,
 // the lowest byte the most significant digit: two digits at a time, then
-// four, then eight, with a multiplication each.
+// four, then eight, with a multiplication each; four at most in 32 bits.
 inline std::uint64_t digits_value(std::uint64_t x, std::size_t count) {
-  std::uint64_t t = (x - kOnes * '0') << (64 - 8 * count);
+  std::uint64_t t = x - kOnes * '0';
+  if (count <= 4) {
+    auto u = static_cast<std::uint32_t>(t) << ((0 - 8 * count) & 31);  // 32 - 8 count
+    u = u * 10 + (u >> 8);
+    return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
+  }
+  t <<= (0 - 8 * count) & 63;  // 64 - 8 count
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
   return ((t & kLow) * (100 + (1000000ull << 32)) +
@@ -154,7 +160,7 @@ inline char* write(float q, char* dst) {
     *dst++ = '-';
   std::uint64_t digits = eight_digits(n);
   // Leading zeros are dropped, but the one before the point.
-  int zeros = std::countr_zero(digits | std::uint64_t{1} << 40) / 8;
+  auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
   char* point = dst + 6 - zeros;
   std::uint64_t text = digits + kOnes * '0';
   std::uint64_t whole = text >> (8 * zeros);  // and the cents, overwritten
