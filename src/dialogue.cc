@@ -22,6 +22,7 @@ constexpr std::string_view kExitQuestion =
 // The most of a refused word that a message shows.
 constexpr std::size_t kShown = 40;
 
+// What a message says of a word refused with status.
 std::string_view why_refused(NumberStatus status) {
   switch (status) {
     case NumberStatus::too_long:

@@ -52,8 +52,10 @@ inline void put_fixed2(Writer& out, float q) {
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
 
 inline NumberRead read_number(Reader& in, float* value) {
-  // Quick road: a plain number whole in the buffer, white space after it.
-  // The tests of number_test.cc read their words by both roads.
+  // Quick road: a plain number whole in the buffer, white space after it,
+  // read in place, where the general road finds the end of the word first
+  // and then parses it with fast_float. The tests of number_test.cc read
+  // their words by both roads.
   float parsed;
   const char* stop = plain_number::scan(in.here(), &parsed);
   if (stop == nullptr)

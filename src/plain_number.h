@@ -114,9 +114,8 @@ const char* scan_other(const char* p, float* value);
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point. Returns the white space byte after it, with the value in *value,
 // or nullptr, leaving the word to the general road. The text must go on to a
-// byte that is neither digit nor point, and then 9 more readable bytes. It
-// buys the time fast_float would take and the search for the end of the word
-// before it.
+// byte that is neither digit nor point (a NUL, say), with 16 more readable
+// bytes after it.
 inline const char* scan(const char* p, float* value) {
   Digits d;
   const char* end = nullptr;

@@ -127,8 +127,9 @@ class Reader {
   // read_number does: skips the white space in the buffer and returns where
   // the next word starts. The bytes from there end, at the latest, with a NUL
   // one past what was read, which is not white space, so a scan that stops at
-  // a byte it does not know needs no other bound; a word found whole there
-  // ends with white space.
+  // a byte it does not know needs no other bound; 16 zero bytes follow the
+  // NUL, for a scan that reads eight at a time. A word found whole there ends
+  // with white space.
   const char* here() { return skip_space_here(); }
 
   // Takes everything up to p, where here() returned, and the white space
