@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -126,6 +127,8 @@ TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
 TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   const std::string big(kBuffer + 10, 'x');
   const std::string full(kBuffer, 'y');
+  // A text that starts with @ is written in place, through room(64), without
+  // the @.
   const struct {
     const char* name;
     std::vector<std::string> puts;
@@ -134,14 +137,24 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       {"a text of 64 KiB after a short one", {"ab", full, "cd"}},
       {"a text longer than the buffer", {"ab", big, "cd"}},
       {"texts that fill the buffer exactly", {full.substr(0, 100), full.substr(100), "z"}},
+      {"in place, where there is room", {"ab", "@12.50", "cd"}},
+      {"in place, where the room just suffices", {full.substr(64), "@12.50", "z"}},
+      {"in place, where the room falls short", {full.substr(63), "@12.50", "z"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TextSink sink;
     Writer out(sink);
     std::string expected;
-    for (const std::string& text : c.puts) {
-      out.put(text);
+    for (std::string text : c.puts) {
+      if (text.starts_with('@')) {
+        text.erase(0, 1);
+        char* p = out.room(64);
+        std::fill_n(p, 64, '#');  // all the room asked for may be written
+        out.wrote(std::copy(text.begin(), text.end(), p));
+      } else {
+        out.put(text);
+      }
       expected += text;
     }
     EXPECT_TRUE(out.flush());
