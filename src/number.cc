@@ -2,8 +2,6 @@
 
 #include <fast_float/fast_float.h>
 
-#include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -74,40 +72,6 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
       *--p = '0';
   }
   return put_digits(p, limbs[used - 1]);
-}
-
-// How many digits n has in decimal, 1 for 0.
-int decimal_length(std::uint64_t n) {
-  static constexpr std::uint64_t kPowers[] = {
-      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-      10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-      1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
-  // log10(2) is about 1233 / 4096: a guess from the number of bits, one short
-  // at most.
-  int guess = std::bit_width(n | 1) * 1233 >> 12;
-  return guess + ((n | 1) >= kPowers[guess]);
-}
-
-// Writes the numbers that write_fixed2 takes no quick road for: infinities,
-// NaNs, and floats past 2^45, each a whole number m * 2^e. Kept out of line,
-// so that the quick road does not pay for its registers.
-[[gnu::noinline]] char* write_rare(float q, char* dst) {
-  if (std::isnan(q))
-    return copy("nan", dst);  // whatever its sign bit says
-  if (std::isinf(q))
-    return copy(q < 0 ? "-inf" : "inf", dst);
-  char digits[kFixed2Size];
-  char* end = digits + kFixed2Size;
-  std::uint32_t bits;
-  std::memcpy(&bits, &q, sizeof bits);
-  int exponent = static_cast<int>(bits >> 23 & 0xff);
-  std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-  char* p = end - 3;
-  std::memcpy(p, ".00", 3);
-  p = put_big_digits(p, mantissa, exponent - 150);
-  if (std::signbit(q))
-    *--p = '-';
-  return copy(std::string_view(p, static_cast<std::size_t>(end - p)), dst);
 }
 
 // The general road: any decimal number, correctly rounded by fast_float.
@@ -199,29 +163,40 @@ NumberRead read_word_as_number(Reader& in, float* value) {
   return {parse_number(word.text, value), word};
 }
 
-char* write_fixed2(float q, char* dst) {
-  if (char* end = plain_number::write(q, dst))
-    return end;
-  // As there: 100 |q| in double, rounded to an integer by 2^52.
-  constexpr double k2p52 = 4503599627370496.0;
-  double hundredths = std::fabs(static_cast<double>(q) * 100.0);
-  if (!(hundredths < k2p52))
-    return write_rare(q, dst);
+char* write_fixed2_general(float q, char* dst) {
+  if (std::isnan(q))
+    return copy("nan", dst);  // whatever its sign bit says
+  if (std::isinf(q))
+    return copy(q < 0 ? "-inf" : "inf", dst);
+  // The digits from the last, in front of the end of a buffer of our own.
+  char digits[kFixed2Size];
+  char* end = digits + kFixed2Size;
+  char* p;
+  double hundredths = plain_number::hundredths(q);
+  if (hundredths < plain_number::k2p52) {
+    std::uint64_t n = plain_number::rounded(hundredths);
+    p = put_pair(end, n % 100);
+    *--p = '.';
+    for (n /= 100; n >= 100; n /= 100)
+      p = put_pair(p, n % 100);
+    if (n >= 10)
+      p = put_pair(p, n);
+    else
+      *--p = static_cast<char>('0' + n);
+  } else {
+    // Here |q| is past 2^45, and every float past 2^24 is a whole number
+    // m * 2^e.
+    std::uint32_t bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    int exponent = static_cast<int>(bits >> 23 & 0xff);
+    std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+    p = end - 3;
+    std::memcpy(p, ".00", 3);
+    p = put_big_digits(p, mantissa, exponent - 150);
+  }
   if (std::signbit(q))
-    *dst++ = '-';
-  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>((hundredths + k2p52) - k2p52));
-  std::uint64_t whole = n / 100;
-  char* p = dst + decimal_length(whole);
-  char* end = p + 3;
-  *p = '.';
-  put_pair(end, n % 100);
-  for (; whole >= 100; whole /= 100)
-    p = put_pair(p, whole % 100);
-  if (whole >= 10)
-    put_pair(p, whole);
-  else
-    p[-1] = static_cast<char>('0' + whole);
-  return end;
+    *--p = '-';
+  return copy(std::string_view(p, static_cast<std::size_t>(end - p)), dst);
 }
 
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {

@@ -39,13 +39,14 @@ inline constexpr std::size_t kFixed2Size = 64;
 // Writes q at dst in fixed-point notation with exactly two decimals, rounded
 // correctly (ties to even) from its exact binary value, or "inf", "-inf" or
 // "nan", and returns the end of what it wrote.
-char* write_fixed2(float q, char* dst);
+inline char* write_fixed2(float q, char* dst);
+
+// write_fixed2 without its quick road.
+char* write_fixed2_general(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it.
 inline void put_fixed2(Writer& out, float q) {
-  char* dst = out.room(kFixed2Size);
-  char* end = plain_number::write(q, dst);
-  out.wrote(end != nullptr ? end : write_fixed2(q, dst));
+  out.wrote(write_fixed2(q, out.room(kFixed2Size)));
 }
 
 // As write_fixed2, into buf, and returns the text.
@@ -63,4 +64,10 @@ inline NumberRead read_number(Reader& in, float* value) {
   in.take_through(stop);
   *value = parsed;
   return {NumberStatus::ok, {}};
+}
+
+inline char* write_fixed2(float q, char* dst) {
+  // Quick road: the results people get, written without a division.
+  char* end = plain_number::write(q, dst);
+  return end != nullptr ? end : write_fixed2_general(q, dst);
 }

@@ -139,6 +139,20 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
   return (x - tens * 10) << 8 | tens;
 }
 
+// 2^52: below it, adding and taking away 2^52 rounds a double to an integer.
+inline constexpr double k2p52 = 4503599627370496.0;
+
+// 100 |q|, exact in double (24 bits times 7 fit in 53).
+inline double hundredths(float q) {
+  return std::fabs(static_cast<double>(q) * 100.0);
+}
+
+// h, below 2^52, rounded to an integer, ties to even, as printf rounds the
+// exact value of a float to two decimals.
+inline std::uint64_t rounded(double h) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>((h + k2p52) - k2p52));
+}
+
 // Writes q at dst as write_fixed2 does, when it is below a million and the
 // machine little-endian, and returns the end of what it wrote; otherwise
 // returns nullptr. The digits are made all at once and copied with the point
@@ -147,17 +161,12 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
 inline char* write(float q, char* dst) {
   if constexpr (std::endian::native != std::endian::little)
     return nullptr;
-  // 100 |q| is exact in double (24 bits times 7 fit in 53). Below 2^52,
-  // adding and taking away 2^52 rounds it to an integer, ties to even, as
-  // printf rounds the exact value to two decimals.
-  constexpr double k2p52 = 4503599627370496.0;
-  double hundredths = std::fabs(static_cast<double>(q) * 100.0);
-  if (!(hundredths < 99999999.5))
+  double h = hundredths(q);
+  if (!(h < 99999999.5))
     return nullptr;  // NaN too
-  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>((hundredths + k2p52) - k2p52));
+  std::uint64_t digits = eight_digits(rounded(h));
   if (std::signbit(q))
     *dst++ = '-';
-  std::uint64_t digits = eight_digits(n);
   // Leading zeros are dropped, but the one before the point.
   auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
   char* point = dst + 6 - zeros;
