@@ -22,6 +22,7 @@ char* put_digits(char* p, std::uint64_t n) {
   return p;
 }
 
+// Copies text to dst and returns the end of the copy.
 char* copy(std::string_view text, char* dst) {
   std::memcpy(dst, text.data(), text.size());
   return dst + text.size();
@@ -40,7 +41,7 @@ char* put_pair(char* p, std::uint64_t n) {
 }
 
 // Writes the digits of the whole number m * 2^e in front of p, exactly, and
-// returns where they begin: a float too large for the quick road below is
+// returns where they begin: a float too large to be rounded with 2^52 is
 // such a number, with up to 39 digits, beyond any built-in integer. The
 // standard library's to_chars with a precision, which writes it exactly, is
 // missing from the libc++ of Emscripten, and msvcrt's printf writes only its
