@@ -169,6 +169,9 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
       {0.375f, "0.38"},
       {0.005f, "0.00"},  // just below 0.005 in binary
       {2.675f, "2.67"},  // likewise below 2.675
+      {-0.001f, "-0.00"},
+      {999999.9375f, "999999.94"},  // the last float below a million, and
+      {1000000.0f, "1000000.00"},   // the first of the road for larger ones
       {FLT_MAX, "340282346638528859811704183484516925440.00"},
       {-FLT_MAX, "-340282346638528859811704183484516925440.00"},
       {inf, "inf"},
