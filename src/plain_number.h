@@ -21,15 +21,6 @@ struct Digits {
   std::size_t decimals;
 };
 
-inline constexpr std::uint64_t kOnes = 0x0101010101010101;
-
-// Eight bytes from p, the first in the lowest byte.
-inline std::uint64_t load8(const char* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  return x;
-}
-
 inline bool is_digit(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
 }

@@ -15,6 +15,17 @@ inline bool is_space(char c) {
   return u <= ' ' && (kSpaces >> u & 1) != 0;
 }
 
+// For scans eight bytes at a time: a 1 in every byte of a 64-bit word.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// Eight bytes from p, the first in the lowest byte on a little-endian
+// machine.
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
 // The first white space byte in [p, end), or end.
 //
 // Quick road: eight bytes at a time in a 64-bit word, so that a word of a
@@ -25,10 +36,8 @@ inline bool is_space(char c) {
 // runs words with such bytes through both roads.
 inline const char* find_space(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
     while (end - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
+      std::uint64_t x = load8(p);
       std::uint64_t below = (x - kOnes * 0x21) & ~x & kOnes * 0x80;
       if (below == 0) {
         p += 8;
