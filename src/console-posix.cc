@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 namespace {
 
@@ -47,37 +46,115 @@ class FdSink : public Sink {
   int fd_;
 };
 
-// The terminal's settings, to give back to it, also from a signal handler.
+// The terminal's settings, to give back to it, also from a signal handler;
+// and those of the wait, to take it again after a stop.
 struct termios saved;
+struct termios raw;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+bool in_foreground() {
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Every signal whose default action ends the process, but the real-time
+// ones, which catch_signals() takes as a range. The last few are not on
+// every system.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// The signals with which a terminal stops a job: Ctrl-Z, and a background
+// job's reads and changes of settings.
+constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Gives the terminal its settings back, then lets the signal end the
 // process as it would have.
-void restore_and_die(int sig) {
+void restore_and_end(int sig) {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-struct sigaction previous[std::size(kEndingSignals)];
-
-// Has the signals that would end the process give the terminal back first;
-// those that the process was started to ignore stay ignored.
-void catch_ending_signals() {
-  struct sigaction action = {};
-  action.sa_handler = restore_and_die;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler != SIG_IGN)
-      sigaction(kEndingSignals[i], &action, nullptr);
-  }
+// Takes the terminal again for the wait, when the job is (back) in its
+// foreground: on SIGCONT, and after a stop.
+void take_again(int) {
+  int saved_errno = errno;
+  if (in_foreground())
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  errno = saved_errno;
 }
 
-void release_ending_signals() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-    sigaction(kEndingSignals[i], &previous[i], nullptr);
+// Gives the terminal its settings back and stops as the signal would have
+// stopped the process; when it goes on, takes the terminal again. (A job
+// that no shell controls, an orphaned one, is not stopped by the system.)
+void restore_and_stop(int sig) {
+  int saved_errno = errno;
+  if (in_foreground())
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  signal(sig, SIG_DFL);
+  raise(sig);  // pending until unblocked: the handler blocks its own signal
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until SIGCONT
+  struct sigaction again = {};
+  again.sa_handler = restore_and_stop;
+  sigemptyset(&again.sa_mask);
+  sigaction(sig, &again, nullptr);
+  take_again(sig);
+  errno = saved_errno;
+}
+
+// The signals caught for the wait, with what they did before.
+struct Caught {
+  int sig;
+  struct sigaction previous;
+};
+Caught caught[NSIG];
+int caught_count = 0;
+
+// Has sig run handler during the wait, unless the process was started to
+// ignore it: then it stays ignored (as under nohup).
+void catch_signal(int sig, void (*handler)(int)) {
+  Caught& c = caught[caught_count];
+  if (sigaction(sig, nullptr, &c.previous) != 0 || c.previous.sa_handler == SIG_IGN)
+    return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(sig, &action, nullptr) == 0)
+    c.sig = sig, ++caught_count;
+}
+
+// Has every signal that would end or stop the process give the terminal back
+// first, and SIGCONT take it again.
+void catch_signals() {
+  for (int sig : kEndingSignals)
+    catch_signal(sig, restore_and_end);
+#ifdef SIGRTMIN  // not on macOS
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    catch_signal(sig, restore_and_end);
+#endif
+  for (int sig : kStoppingSignals)
+    catch_signal(sig, restore_and_stop);
+  catch_signal(SIGCONT, take_again);
+}
+
+void release_signals() {
+  for (; caught_count > 0; --caught_count)
+    sigaction(caught[caught_count - 1].sig, &caught[caught_count - 1].previous, nullptr);
 }
 
 // Constant-initialised: no guard, nothing to run at start-up.
@@ -106,17 +183,17 @@ void wait_for_key() {
   // with answers from a file or a pipe there is no one to wait for, and a
   // program in the background keeps its hands off the terminal's settings
   // (changing them would stop it with SIGTTOU).
-  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp())
+  if (!isatty(STDIN_FILENO) || !in_foreground())
     return;
   if (tcgetattr(STDIN_FILENO, &saved) != 0)
     return;
-  catch_ending_signals();
-  struct termios raw = saved;
+  raw = saved;
   // One byte at a time, not echoed; Ctrl-C, Ctrl-S and the like are keys too.
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
   raw.c_iflag &= ~(IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  catch_signals();
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     char key;
     while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
@@ -125,7 +202,7 @@ void wait_for_key() {
   // TCSAFLUSH drops the rest of a key that sends several bytes, such as an
   // arrow key, so that it does not land in the shell.
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-  release_ending_signals();
+  release_signals();
 }
 
 }  // namespace console

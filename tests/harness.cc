@@ -39,7 +39,7 @@ long now_ms() {
   return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-[[noreturn]] void exec_program(const std::vector<std::string>& args) {
+[[noreturn]] void exec_program(const std::vector<std::string>& args, int ignored_signal = 0) {
   std::vector<char*> argv;
   for (const std::string& s : program())
     argv.push_back(const_cast<char*>(s.c_str()));
@@ -47,6 +47,10 @@ long now_ms() {
     argv.push_back(const_cast<char*>(s.c_str()));
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+  if (ignored_signal != 0)
+    signal(ignored_signal, SIG_IGN);
+  rlimit no_core = {0, 0};  // for the tests' signals that dump core
+  setrlimit(RLIMIT_CORE, &no_core);
   execvp(argv[0], argv.data());
   perror(argv[0]);
   _exit(127);
@@ -105,25 +109,51 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
     }
     if (!setup.output_to_terminal)
       move_fd(open("/dev/null", O_WRONLY), 1);
-    if (setup.job == TerminalSetup::Job::foreground)
-      exec_program({});
+    using Job = TerminalSetup::Job;
+    if (setup.job == Job::foreground)
+      exec_program({}, setup.ignored_signal);
     // This process, the session's leader, keeps the terminal's foreground
-    // and reports how the program ended.
+    // (but for a shell job) and reports how the program ended.
     pid_t job = fork();
     if (job == 0) {
-      if (setup.job == TerminalSetup::Job::background)
-        setpgid(0, 0);
-      else
+      if (setup.job == Job::other_session)
         setsid();
-      exec_program({});
+      else
+        setpgid(0, 0);
+      exec_program({}, setup.ignored_signal);
     }
-    if (setup.job == TerminalSetup::Job::background)
+    if (setup.job != Job::other_session)
       setpgid(job, job);
+    signal(SIGTTOU, SIG_IGN);  // to hand the terminal over and take it back
+    if (setup.job == Job::shell_job)
+      tcsetpgrp(0, job);
     int status;
-    waitpid(job, &status, WUNTRACED);
-    if (WIFSTOPPED(status)) {
-      kill(job, SIGKILL);
-      _exit(kStoppedByTerminal);
+    for (;;) {
+      waitpid(job, &status, WUNTRACED);
+      if (!WIFSTOPPED(status))
+        break;
+      if (setup.job != Job::shell_job) {
+        kill(job, SIGKILL);
+        _exit(kStoppedByTerminal);
+      }
+      if (write(1, kJobStopped, sizeof kJobStopped - 1) < 0)
+        _exit(1);
+    }
+    if (setup.job == Job::shell_job && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      // Takes the terminal back, as a shell does, and looks for input the
+      // job left unread, with the terminal's settings as they are.
+      tcsetpgrp(0, getpgrp());
+      termios now;
+      tcgetattr(0, &now);
+      termios peek = now;
+      peek.c_lflag &= ~(ICANON | ECHO);
+      peek.c_cc[VMIN] = 0;
+      peek.c_cc[VTIME] = 0;
+      tcsetattr(0, TCSANOW, &peek);
+      char left;
+      ssize_t n = read(0, &left, 1);
+      tcsetattr(0, TCSANOW, &now);
+      _exit(n > 0 ? kLeftInputUnread : 0);
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }

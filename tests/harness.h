@@ -66,13 +66,22 @@ struct TerminalSetup {
   bool output_to_terminal = true;
   enum class Job {
     foreground,     // as a shell starts a command
+    shell_job,      // as a shell with job control starts one: in a process
+                    // group of its own, given the terminal's foreground
     background,     // as a shell starts a job with &: not in the foreground
     other_session,  // in a session of its own, to which the terminal is no
                     // controlling terminal (so not in its foreground either)
   } job = Job::foreground;
+  // A signal the program is started to ignore (as nohup does), or 0.
+  int ignored_signal = 0;
 };
 // The status of a program that its terminal stopped (when not foreground).
 inline constexpr int kStoppedByTerminal = 99;
+// The status of a shell job that ended well but left input on the terminal
+// unread.
+inline constexpr int kLeftInputUnread = 98;
+// What the shell of a shell job writes to the terminal when the job stops.
+inline constexpr char kJobStopped[] = "[stopped]\n";
 
 // Starts the program in a new session on a new terminal, whose settings it
 // stores in *settings first. Returns the terminal's master side.

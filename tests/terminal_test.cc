@@ -17,11 +17,23 @@ bool same_settings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+TerminalSetup as_shell_job() {
+  TerminalSetup setup;
+  setup.job = TerminalSetup::Job::shell_job;
+  return setup;
+}
+
+TerminalSetup ignoring(int sig) {
+  TerminalSetup setup;
+  setup.ignored_signal = sig;
+  return setup;
+}
+
 // The program on a new terminal, answered up to the point where it waits
 // for a key.
 struct Waiting {
-  Waiting() {
-    master = start_on_terminal(&pid, &before);
+  explicit Waiting(const TerminalSetup& setup = {}) {
+    master = start_on_terminal(&pid, &before, setup);
     std::string screen;
     EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
     // Wine's console reads the terminal raw, once the program reads.
@@ -39,9 +51,19 @@ struct Waiting {
 
   // Waits until the terminal is set to take single keys without echo.
   bool wait_for_raw_mode() {
+    return wait_for_settings([](const termios& now) { return (now.c_lflag & (ICANON | ECHO)) == 0; });
+  }
+
+  // Waits until the terminal has its settings from before the program.
+  bool wait_for_settings_as_before() {
+    return wait_for_settings([this](const termios& now) { return same_settings(before, now); });
+  }
+
+  template <typename Test>
+  bool wait_for_settings(Test test) {
     for (int waited = 0; waited < patience_ms(); waited += 10) {
       termios now;
-      if (tcgetattr(master, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0)
+      if (tcgetattr(master, &now) == 0 && test(now))
         return true;
       usleep(10000);
     }
@@ -97,15 +119,79 @@ TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
   }
 }
 
+// A key that sends several bytes, such as an arrow key, is one key: none of
+// its bytes is left for the shell.
+TEST(Terminal, TakesAKeyOfSeveralBytesWhole) {
+  if (under_wine())
+    GTEST_SKIP() << "the key is wine's to take";
+  for (const char* key : {"\x1b[A", "\x1bOP", "\xc3\xa9"}) {
+    SCOPED_TRACE(key + 1);
+    Waiting waiting(as_shell_job());
+    waiting.type(key);
+    EXPECT_EQ(wait_for(waiting.pid), 0);
+    waiting.expect_settings_as_before();
+  }
+}
+
+// Every signal that would end the process gives the terminal its settings
+// back first, and then ends it as it would have.
 TEST(Terminal, GivesBackTheSettingsWhenASignalEndsTheWait) {
   if (under_wine())
     GTEST_SKIP() << "the settings are wine's to give back";
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE,
+                  SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     Waiting waiting;
     kill(waiting.pid, sig);
     EXPECT_EQ(wait_for(waiting.pid), 128 + sig);
     waiting.expect_settings_as_before();
+  }
+}
+
+// A signal the program was started to ignore, as under nohup, stays ignored
+// through the wait.
+TEST(Terminal, LeavesASignalIgnoredAtStartIgnored) {
+  if (under_wine())
+    GTEST_SKIP() << "POSIX signals";
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Waiting waiting(ignoring(sig));
+    kill(waiting.pid, sig);
+    usleep(200000);
+    EXPECT_EQ(waitpid(waiting.pid, nullptr, WNOHANG), 0) << "the signal ended the wait";
+    EXPECT_TRUE(waiting.wait_for_raw_mode());
+    waiting.type("k");
+    EXPECT_EQ(wait_for(waiting.pid), 0);
+    waiting.expect_settings_as_before();
+  }
+}
+
+// Stopped as a shell job (Ctrl-Z, or a background job's use of the
+// terminal), the program gives the terminal back while it is stopped, and
+// takes it again when it goes on in the foreground (fg), so that one key,
+// unechoed, still ends the wait. SIGSTOP cannot be caught: there the shell
+// puts its settings back, and the program takes the terminal again all the
+// same.
+TEST(Terminal, GivesBackTheTerminalWhileStoppedAndTakesItAgain) {
+  if (under_wine())
+    GTEST_SKIP() << "POSIX job control";
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Waiting waiting(as_shell_job());
+    pid_t job = tcgetpgrp(waiting.master);
+    ASSERT_GT(job, 0);
+    std::string screen;
+    kill(job, sig);
+    EXPECT_TRUE(read_until(waiting.master, &screen, kJobStopped)) << screen;
+    if (sig == SIGSTOP)
+      tcsetattr(waiting.master, TCSANOW, &waiting.before);
+    EXPECT_TRUE(waiting.wait_for_settings_as_before());
+    kill(job, SIGCONT);
+    EXPECT_TRUE(waiting.wait_for_raw_mode());
+    waiting.type("k");
+    EXPECT_EQ(wait_for(waiting.pid), 0);
+    waiting.expect_settings_as_before();
+    EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos);
   }
 }
 
