@@ -40,6 +40,16 @@ bool Reader::refill(const char* keep_from) {
     ended_ = true;
     return false;
   }
+  if (!read_more())
+    return false;
+  if (at_start_) {
+    at_start_ = false;
+    skip_byte_order_mark();
+  }
+  return true;
+}
+
+bool Reader::read_more() {
   std::ptrdiff_t n = source_.read(end_, static_cast<std::size_t>(buf_ + kSize - end_));
   if (n > 0) {
     end_ += n;
@@ -50,6 +60,16 @@ bool Reader::refill(const char* keep_from) {
     error_ = errno != 0 ? errno : EIO;
   ended_ = true;
   return false;
+}
+
+void Reader::skip_byte_order_mark() {
+  constexpr std::string_view kMark = "\xef\xbb\xbf";
+  auto read_so_far = [this] { return std::string_view(buf_, static_cast<std::size_t>(end_ - buf_)); };
+  // The first read may have brought only a part of it.
+  while (read_so_far().size() < kMark.size() && kMark.starts_with(read_so_far()) && read_more()) {
+  }
+  if (read_so_far().starts_with(kMark))
+    next_ = buf_ + kMark.size();
 }
 
 bool Reader::skip_space() {

@@ -160,6 +160,12 @@ class Reader {
   // Moves the bytes from keep_from on to the front of the buffer and reads
   // more behind them. False at the end of input.
   bool refill(const char* keep_from);
+  // Reads more behind what was read. False at the end of input.
+  bool read_more();
+  // Skips the UTF-8 byte-order mark at the very start of the input, as
+  // Windows Notepad writes it at the start of a file: it is no part of the
+  // first word. Called once, after the first read.
+  void skip_byte_order_mark();
 
   static constexpr std::size_t kSize = 64 * 1024;
   Source& source_;
@@ -167,6 +173,7 @@ class Reader {
   const char* next_ = buf_;  // next unread byte in buf_
   char* end_ = buf_;         // end of the bytes read into buf_, where a NUL is
   bool ended_ = false;
+  bool at_start_ = true;  // nothing read yet
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
   // Room for the NUL after a full buffer, and for a scan that reads eight

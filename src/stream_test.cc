@@ -95,6 +95,13 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"drop a line longer than the buffer", "abc " + d_line + "\nx", "wdw", "[abc][x]"},
       {"drop a line that the input ends in", "abc def", "wdw", "[abc]$"},
       {"drop when the word ends its line", "abc\ndef\nghi", "wdw", "[abc][def]"},
+      {"a byte-order mark at the very start is skipped", "\xef\xbb\xbf" "10 4", "www", "[10][4]$"},
+      {"a byte-order mark and nothing else", "\xef\xbb\xbf", "w", "$"},
+      {"a byte-order mark, white space, an answer", "\xef\xbb\xbf\r\n y", "i", "<y>"},
+      {"a byte-order mark after the start is a word", "10 \xef\xbb\xbf", "ww", "[10][\xef\xbb\xbf]"},
+      {"only the first of two marks is skipped", "\xef\xbb\xbf\xef\xbb\xbf" "x", "w", "[\xef\xbb\xbfx]"},
+      {"a part of a mark is a word", "\xef\xbb" "x", "ww", "[\xef\xbbx]$"},
+      {"a part of a mark at the end of input", "\xef\xbb", "ww", "[\xef\xbb]$"},
   };
   for (const auto& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {

@@ -41,6 +41,11 @@ TEST(Program, AnswersAsExpected) {
       {"input ends inside the answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"input ends inside a number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptA + "output is 2.22" + kExitQuestion + "\n", "", 0},
+      {"answers saved by Windows Notepad, with a byte-order mark", "\xef\xbb\xbf" "10\r\n4\r\ny\r\n",
+       Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"a byte-order mark after the start is refused", "10 \xef\xbb\xbf" "4\n4 y\n", Stdout::pipe,
+       Stdin::pipe, {}, kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
+       "fluid: not a number: ???4\n", 0},
       {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
   };
