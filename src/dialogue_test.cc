@@ -64,6 +64,10 @@ std::vector<Case> cases() {
       {"divide by zero", "5 0 y", pass("inf"), "", kExit},
       {"negative by zero", "-5 0 y", pass("-inf"), "", kExit},
       {"zero by zero", "0 0 y", pass("nan"), "", kExit},
+      // 0.71647509932518 lies exactly halfway between two floats in double,
+      // and is read as the float below; 0.00000095367431640625 is 2^-20.
+      {"a decimal halfway between floats in double", "1 1 n 0.71647509932518 0.00000095367431640625 y",
+       pass("1.00") + pass("751278.56"), "", kExit},
       {"long answer", "1 1 " + std::string(200000, 'y') + "\n", pass("1.00"), "", kExit},
       {"long answer that goes on", "1 1 n" + std::string(200000, 'y') + " 1 4 y",
        pass("1.00") + pass("0.25"), "", kExit},
@@ -86,6 +90,15 @@ std::vector<Case> cases() {
        "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
+      // Refused where the quick road of reading numbers would meet them.
+      {"a bare sign", "1 - 2 y\n2 y", kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion,
+       "fluid: not a number: -\n", kExit},
+      {"nine digits and a stray byte", "1 123456789x 2 y\n2 y",
+       kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion,
+       "fluid: not a number: 123456789x\n", kExit},
+      {"the byte below 0 in a number", "1 1/2 y\n2 y",
+       kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion, "fluid: not a number: 1/2\n",
+       kExit},
       {"refused word answers y", "abc\nyes\n1 1 y", kPromptF + kPromptF + pass("1.00"),
        "fluid: not a number: abc\nfluid: not a number: yes\n", kExit},
 

@@ -110,16 +110,94 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
       EXPECT_EQ(value, kUntouched);
     if (c.word.empty())
       continue;
-    // In one chunk, a plain number takes the quick road; a byte at a time,
-    // the general one.
-    for (std::size_t chunk : {std::size_t{1}, c.word.size() + 1}) {
-      std::vector<Reading> read = read_numbers(c.word + "\n", chunk);
-      ASSERT_EQ(read.size(), 1u);
-      EXPECT_EQ(read[0].status, c.status);
+    // After a first word, in one chunk, the word is whole in the buffer,
+    // where a plain number takes the quick road; a byte at a time, every
+    // word takes the general one.
+    for (std::size_t chunk : {std::size_t{1}, c.word.size() + 3}) {
+      std::vector<Reading> read = read_numbers("0 " + c.word + "\n", chunk);
+      ASSERT_EQ(read.size(), 2u);
+      EXPECT_EQ(read[1].status, c.status);
       if (c.status == NumberStatus::ok)
-        EXPECT_EQ(read[0].value, c.value);
+        EXPECT_EQ(read[1].value, c.value);
       else
-        EXPECT_EQ(read[0].value, kUntouched);
+        EXPECT_EQ(read[1].value, kUntouched);
+    }
+  }
+}
+
+// The quick road, called as read_number calls it: on a word whole in the
+// buffer, followed by white space, a NUL and zeros.
+const char* scan_in_place(const std::string& text, float* value) {
+  static char buf[200];
+  std::memset(buf, 0, sizeof buf);
+  text.copy(buf, sizeof buf - 20);
+  const char* end = plain_number::scan(buf, value);
+  return end == nullptr ? nullptr : buf + (end - buf);
+}
+
+// It takes what it claims to take, an optional sign and up to 15 digits with
+// at most one point, to the same value as the general road, and gives up on
+// everything else, leaving it to the general road.
+TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
+  const struct {
+    std::string word;
+    bool taken;
+  } cases[] = {
+      {"0", true},
+      {"7", true},
+      {"12345678", true},
+      {"123456789", true},
+      {"-123456789", true},
+      {"123456789012345", true},
+      {"12345678.9012345", true},
+      {".123456789012345", true},
+      {"1234567.8", true},
+      {"-7", true},
+      {"+2.5", true},
+      {"-.5", true},
+      {".5", true},
+      {"5.", true},
+      {"-12345678", true},
+      {"0.000001", true},
+      {"1234567890123456", false},   // 16 digits
+      {"1234567890.123456", false},  // 16 digits
+      {"", false},
+      {"-", false},
+      {"+", false},
+      {".", false},
+      {"-.", false},
+      {"--5", false},
+      {"+-5", false},
+      {"1e3", false},
+      {"1E3", false},
+      {"12abc", false},
+      {"123456789x", false},
+      {"12345678x", false},
+      {"1/2", false},  // '/' is the byte below '0'
+      {"1:2", false},  // ':' the one above '9'
+      {"123456789:1", false},
+      {"1/23456789", false},
+      {"-1234.5678:", false},
+      {"1.2.3", false},
+      {"0x10", false},
+      {"5,5", false},
+      {"inf", false},
+      {"0.71647509932518", false},  // halfway between two floats in double
+  };
+  for (const auto& c : cases) {
+    for (const char* after : {" ", "\n", "\t", "\r\n", ""}) {
+      SCOPED_TRACE("word: " + c.word + ", then " + std::to_string(after[0]));
+      float value = kUntouched;
+      const char* end = scan_in_place(c.word + after, &value);
+      bool taken = c.taken && after[0] != '\0';  // white space must follow
+      ASSERT_EQ(end != nullptr, taken);
+      if (!taken) {
+        EXPECT_EQ(value, kUntouched);
+        continue;
+      }
+      float general = kUntouched;
+      ASSERT_EQ(parse_number(c.word, &general), NumberStatus::ok);
+      EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0);
     }
   }
 }
@@ -233,15 +311,19 @@ TEST(ParseNumber, AgreesWithStrtof) {
   }
 }
 
-// Likewise for writing: every kind of float, ties included, as printf
-// writes it.
+// Likewise for writing, by both roads: every kind of float, ties included,
+// as printf writes it.
 TEST(FormatFixed2, AgreesWithPrintf) {
   std::mt19937 rng(7);
   auto check = [](float q) {
     char buf[kFixed2Size];
     char reference[400];
     int n = std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
-    ASSERT_EQ(format_fixed2(q, buf), std::string_view(reference, static_cast<std::size_t>(n))) << q;
+    std::string_view expected(reference, static_cast<std::size_t>(n));
+    ASSERT_EQ(format_fixed2(q, buf), expected) << q;
+    // The general road alone, which big-endian machines take for every q.
+    char* end = write_fixed2_general(q, buf);
+    ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
   };
   for (int i = 0; i < 300000; ++i) {
     std::uint32_t bits = rng();

@@ -65,6 +65,16 @@ TEST(Program, ReportsClosedStandardOutput) {
   EXPECT_EQ(o.status, 1);
 }
 
+// As `fluid < /` does: the read fails, and the program says so.
+TEST(Program, ReportsAFailedRead) {
+  if (under_wine())
+    GTEST_SKIP() << "wine hands a directory over as a closed standard input";
+  Outcome o = run("", Stdout::pipe, Stdin::directory);
+  EXPECT_EQ(o.out, kBanner + kPromptF + "\n");
+  EXPECT_EQ(o.err, "fluid: read error: Is a directory\n");
+  EXPECT_EQ(o.status, 1);
+}
+
 // Each answer is written only once its prompt has arrived on the pipe.
 TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
   Child child = start();
@@ -105,6 +115,7 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
       {"\x1b]0;owned\x07\n1 1 y", "fluid: not a number: ?]0;owned?\n"},
       {"1\x1b[2J\n1 1 y", "fluid: not a number: 1?[2J\n"},
       {"\x9b" "31m\n1 1 y", "fluid: not a number: ?31m\n"},
+      {"1\x7f" "2\n1 1 y", "fluid: not a number: 1?2\n"},  // DEL
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -1,5 +1,6 @@
 // Checks format_fixed2 against the C library's printf for every float there
-// is, on every core: several minutes of work, so it is run by hand, not by CTest.
+// is, on every core: several minutes of work, so CTest runs it under the
+// label "exhaustive", which the quick loop leaves out.
 #include <atomic>
 #include <cmath>
 #include <cstdint>

@@ -200,6 +200,8 @@ Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args
     close(err[0]);
     if (in_mode == Stdin::closed)
       close(in[0]), close(0);
+    else if (in_mode == Stdin::directory)
+      close(in[0]), move_fd(open("/", O_RDONLY), 0);
     else
       move_fd(in[0], 0);
     if (out_mode == Stdout::dev_full)

@@ -16,7 +16,7 @@ bool under_wine();
 // How long to wait for the program before calling it hung.
 int patience_ms();
 
-enum class Stdin { pipe, closed };
+enum class Stdin { pipe, closed, directory };
 enum class Stdout { pipe, dev_full, closed };
 
 struct Outcome {
