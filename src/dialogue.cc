@@ -29,9 +29,12 @@ std::string_view why_refused(NumberStatus status) {
       return "number too long";
     case NumberStatus::out_of_range:
       return "out of range";
-    default:
-      return "not a number";
+    case NumberStatus::not_a_number:
+    case NumberStatus::ok:  // never refused
+    case NumberStatus::ended:
+      break;
   }
+  return "not a number";
 }
 
 // Tells the person why word was refused, on one line of plain text: bytes

@@ -25,12 +25,15 @@ inline bool is_digit(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
 }
 
-// How many bytes of x, from the lowest, are digits, 8 for all of them. (A
-// borrow below may mark bytes after the first that is not a digit, which are
-// not looked at.)
+// How many bytes of x, from the lowest, are digits, 8 for all of them.
+// After taking '0' from every byte, a digit is a byte below 10: the top bit
+// of t marks the bytes that were below '0', and adding 0x76 (0x80 - 10) sets
+// it in those that are 10 or more. (A borrow or carry may mark bytes after
+// the first that is not a digit, which are not looked at.)
 inline std::size_t leading_digits(std::uint64_t x) {
   std::uint64_t t = x - kOnes * '0';
-  return static_cast<std::size_t>(std::countr_zero((t | (t + kOnes * 0x76)) & kOnes * 0x80)) / 8;
+  std::uint64_t not_digit = (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
+  return static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
 }
 
 // The value of the digits in the lowest count bytes of x, 1 to 8 of them,
@@ -75,24 +78,33 @@ inline const char* scan_short(const char* p, Digits* d) {
   return end;
 }
 
+// A double's fraction has 52 bits, a float's 23: rounding a normal double
+// to float drops the low 29 bits of its fraction. The double lies exactly
+// halfway between two floats when the dropped bits are 1 followed by zeros.
+inline constexpr int kDroppedBits = 52 - 23;
+inline constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+inline constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
+
 // The value of d as a float, correctly rounded, into *value, and end when
 // the byte there is white space; or nullptr, leaving the word to the general
 // road.
 //
-// Such a number is m / 10^k with m below 10^15, which is below 2^53, and k at
-// most 15: both are exact doubles, and one division rounds m / 10^k correctly
-// to double. Rounding that to float gives the correctly rounded float unless
-// the double lies exactly halfway between two floats (the exact value may lie
-// to either side of it), which is left to the general road. The test
-// AgreesWithStrtof runs random numbers through both roads, and
-// ReadsWholeDecimalNumbersOnly has the halfway cases.
+// Clinger's fast path, as fast_float takes it: such a number is m / 10^k with
+// m below 10^15, which is below 2^53, and k at most 15, so both are exact
+// doubles and one division rounds m / 10^k correctly to double. Rounding that
+// to float gives the correctly rounded float unless the double lies exactly
+// halfway between two floats (the exact value may lie to either side of it),
+// which is left to the general road. Every such value is a normal float. The
+// test AgreesWithStrtof runs random numbers through both roads;
+// TakesPlainNumbersAndGivesUpOnTheRest and the dialogue's cases have a
+// halfway case.
 inline const char* to_float(const Digits& d, const char* end, float* value) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10[d.decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
-  if ((bits & 0x1fffffff) == 0x10000000 || !is_space(*end))
+  if ((bits & kDroppedMask) == kHalfway || !is_space(*end))
     return nullptr;  // halfway between two floats, or more to the word
   *value = static_cast<float>(q);
   return end;
@@ -117,16 +129,31 @@ inline const char* scan(const char* p, float* value) {
   return to_float(d, end, value);
 }
 
+// Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,
+// exact for every v below `below`: checked at compile time.
+constexpr bool divides_exactly(std::uint64_t d, int s, std::uint64_t below) {
+  std::uint64_t m = (std::uint64_t{1} << s) / d + 1;
+  for (std::uint64_t v = 0; v < below; ++v)
+    if ((v * m >> s) != v / d)
+      return false;
+  return true;
+}
+inline constexpr std::uint64_t kBy100 = (1 << 20) / 100 + 1;  // 10486: v / 100 for v < 10^4
+inline constexpr std::uint64_t kBy10 = (1 << 10) / 10 + 1;    // 103: v / 10 for v < 100
+static_assert(divides_exactly(100, 20, 10000) && divides_exactly(10, 10, 100));
+
 // The eight decimal digits of n, below 10^8, with leading zeros, as values
 // 0 to 9 in the bytes of a 64-bit word, the first digit in the lowest byte:
 // n is split in two halves of four digits, each half in two of two digits,
-// each of those in two digits, all the halves side by side in one word.
+// each of those in two digits, all the halves side by side in one word (a
+// SWAR split, several lanes of one word divided at once: the products stay
+// inside their lanes, and the masks keep the quotients' bits).
 inline std::uint64_t eight_digits(std::uint64_t n) {
   std::uint64_t high = n / 10000;
   std::uint64_t x = high | (n - high * 10000) << 32;
-  std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000007f0000007f;  // v / 100 for v < 10^4
+  std::uint64_t hundreds = (x * kBy100 >> 20) & 0x0000007f0000007f;  // below 100: 7 bits
   x = (x - hundreds * 100) << 16 | hundreds;
-  std::uint64_t tens = (x * 103 >> 10) & 0x000f000f000f000f;  // v / 10 for v < 100
+  std::uint64_t tens = (x * kBy10 >> 10) & 0x000f000f000f000f;  // below 10: 4 bits
   return (x - tens * 10) << 8 | tens;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,11 @@ inline bool is_space(char c) {
 // For scans eight bytes at a time: a 1 in every byte of a 64-bit word.
 inline constexpr std::uint64_t kOnes = 0x0101010101010101;
 
+// How far past the NUL that ends the text in a buffer the in-place scans of
+// numbers read at most: one load of eight bytes that starts at the NUL or
+// just before it.
+inline constexpr std::size_t kScanOverread = 8;
+
 // Eight bytes from p, the first in the lowest byte on a little-endian
 // machine.
 inline std::uint64_t load8(const char* p) {
@@ -30,9 +36,10 @@ inline std::uint64_t load8(const char* p) {
 //
 // Quick road: eight bytes at a time in a 64-bit word, so that a word of a
 // few digits takes one step, not one per byte. Every byte that is white space
-// is below 0x21, and the test below finds the first such byte exactly (later
-// ones may be marked wrongly by a borrow, and are not looked at); a control
-// byte that is not white space is stepped over. The table of stream_test.cc
+// is below 0x21, and the "has a byte less than n" test of the Bit Twiddling
+// Hacks, (x - n * ones) & ~x & 0x80 * ones, finds the first such byte exactly
+// (later ones may be marked wrongly by a borrow, and are not looked at); a
+// control byte that is not white space is stepped over. The table of stream_test.cc
 // runs words with such bytes through both roads.
 inline const char* find_space(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {

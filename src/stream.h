@@ -127,8 +127,8 @@ class Reader {
   // read_number does: skips the white space in the buffer and returns where
   // the next word starts. The bytes from there end, at the latest, with a NUL
   // one past what was read, which is not white space, so a scan that stops at
-  // a byte it does not know needs no other bound; 16 zero bytes follow the
-  // NUL, for a scan that reads eight at a time. A word found whole there ends
+  // a byte it does not know needs no other bound; kZerosAfter zero bytes
+  // follow the NUL, for a scan that reads eight at a time. A word found whole there ends
   // with white space.
   const char* here() { return skip_space_here(); }
 
@@ -151,7 +151,7 @@ class Reader {
     return next_;
   }
   // Puts the NUL at end_, and zeros after it where a scan may read.
-  void mark_end() { std::memset(end_, 0, sizeof buf_ - kSize); }
+  void mark_end() { std::memset(end_, 0, 1 + kZerosAfter); }
   // The general roads, which read more input as they need it.
   bool read_word_slow(Word* word);
   int read_initial_slow();
@@ -176,7 +176,9 @@ class Reader {
   bool at_start_ = true;  // nothing read yet
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
-  // Room for the NUL after a full buffer, and for a scan that reads eight
-  // bytes at a time to read 16 bytes past it.
-  char buf_[kSize + 1 + 16];
+  // Zeros after the NUL that ends what was read, for the in-place scans.
+  static constexpr std::size_t kZerosAfter = 16;
+  static_assert(kZerosAfter >= kScanOverread);
+  // Room for the NUL after a full buffer, and the zeros after it.
+  char buf_[kSize + 1 + kZerosAfter];
 };

@@ -27,6 +27,10 @@ bool under_wine() {
   return !program().empty() && program()[0].find("wine") != std::string::npos;
 }
 
+bool under_emulator() {
+  return !program().empty() && program()[0].find("qemu-") != std::string::npos;
+}
+
 int patience_ms() {
   return under_wine() ? 30000 : 10000;
 }

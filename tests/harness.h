@@ -12,6 +12,8 @@
 // command line. Under wine it starts with "wine".
 std::vector<std::string>& program();
 bool under_wine();
+// Whether it runs under qemu-user, as a cross-build's tests do.
+bool under_emulator();
 
 // How long to wait for the program before calling it hung.
 int patience_ms();

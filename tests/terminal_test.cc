@@ -140,6 +140,8 @@ TEST(Terminal, GivesBackTheSettingsWhenASignalEndsTheWait) {
     GTEST_SKIP() << "the settings are wine's to give back";
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE,
                   SIGRTMIN, SIGRTMAX}) {
+    if (sig == SIGRTMAX && under_emulator())
+      continue;  // qemu-user keeps the last real-time signals for itself
     SCOPED_TRACE(strsignal(sig));
     Waiting waiting;
     kill(waiting.pid, sig);
