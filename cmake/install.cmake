@@ -10,6 +10,9 @@
 #   windows  fluid.exe with README.txt and LICENSE.txt in CR LF (the default
 #            on Windows; the .zip and the installer)
 include(GNUInstallDirs)
+# Folders readable by all, whatever the umask of the one who installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(WIN32)
   set(default_layout windows)
 else()
@@ -41,16 +44,45 @@ if(FLUID_LAYOUT STREQUAL "windows")
     install(FILES ${CMAKE_BINARY_DIR}/${stem}.txt DESTINATION .)
   endforeach()
   set(CPACK_PACKAGE_FILE_NAME fluid-${PROJECT_VERSION}-win64)
+  # One name for every version, in the Start menu, under installed programs
+  # and in the registry, so that an upgrade replaces what was there.
   set(CPACK_PACKAGE_INSTALL_DIRECTORY fluid)
-  set(CPACK_NSIS_DISPLAY_NAME "fluid ${PROJECT_VERSION}")
-  set(CPACK_NSIS_PACKAGE_NAME "fluid ${PROJECT_VERSION}")
-  # A 64-bit installer, under Program Files, for a 64-bit program.
-  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY fluid)
+  set(CPACK_NSIS_DISPLAY_NAME fluid)
+  set(CPACK_NSIS_PACKAGE_NAME fluid)
+  # A 64-bit installer, under Program Files, for a 64-bit program; no build
+  # times stored with the files, so that two builds give the same bytes; and
+  # on a successful uninstall the vendor's registry key taken away too, when
+  # nothing else is in it.
+  string(JOIN "\n" CPACK_NSIS_DEFINES
+    "Target amd64-unicode"
+    "SetDateSave off"
+    "!include FileFunc.nsh"
+    "Function un.onUninstSuccess"
+    "  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'"
+    "FunctionEnd")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_MODIFY_PATH OFF)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-  set(CPACK_PACKAGE_EXECUTABLES fluid fluid)
+  # The Start menu shortcut, to the program at the top of the install folder
+  # (CPack's own shortcuts point into a folder bin).
+  # (CPack reads these two once more than the others: one more level of
+  # backslashes.)
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA
+      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\fluid.lnk' '$INSTDIR\\\\fluid.exe'")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\fluid.lnk'")
   set(CPACK_NSIS_INSTALLED_ICON_NAME fluid.exe)
+  # What Apps & features and winget read in the uninstall entry, beyond what
+  # CPack writes: a silent uninstall, the folder, the size (in KiB), and
+  # NoModify and NoRepair as the DWORDs that Windows documents.
+  set(uninstall_key "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\fluid")
+  string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "WriteRegStr SHCTX '${uninstall_key}' 'QuietUninstallString' '\\\"$INSTDIR\\\\Uninstall.exe\\\" /S'"
+    "WriteRegStr SHCTX '${uninstall_key}' 'InstallLocation' '$INSTDIR'"
+    "\\\${GetSize} '$INSTDIR' '/S=0K' $0 $1 $2"
+    "WriteRegDWORD SHCTX '${uninstall_key}' 'EstimatedSize' $0"
+    "WriteRegDWORD SHCTX '${uninstall_key}' 'NoModify' 1"
+    "WriteRegDWORD SHCTX '${uninstall_key}' 'NoRepair' 1")
   set(CPACK_GENERATOR ZIP NSIS)
 else()
   if(FLUID_LAYOUT STREQUAL "debian")
@@ -63,11 +95,14 @@ else()
   set_target_properties(fluid PROPERTIES OUTPUT_NAME ${name})
   install(TARGETS fluid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The manual page, under the command's own name.
+  # The manual page, under the command's own name, in its examples too, and
+  # with the version.
   file(READ doc/fluid.1 page)
   string(TOUPPER ${name} title)
   string(REGEX REPLACE "\n\\.Dt FLUID 1\n" "\n.Dt ${title} 1\n" page "${page}")
+  string(REGEX REPLACE "\n\\.Os\n" "\n.Os ${name} ${PROJECT_VERSION}\n" page "${page}")
   string(REGEX REPLACE "\n\\.Nm fluid\n" "\n.Nm ${name}\n" page "${page}")
+  string(REGEX REPLACE "\n\\$ fluid( |\n)" "\n$ ${name}\\1" page "${page}")
   file(WRITE ${CMAKE_BINARY_DIR}/man/${name}.1 "${page}")
   set(mandir ${CMAKE_INSTALL_MANDIR}/man1)
   if(FLUID_LAYOUT STREQUAL "debian")
@@ -77,14 +112,35 @@ else()
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${name}.1.gz)
     execute_process(COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/changelog.gz)
+    execute_process(COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/README.md
+                    OUTPUT_FILE ${CMAKE_BINARY_DIR}/README.md.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${mandir})
     install(FILES ${CMAKE_BINARY_DIR}/changelog.gz packaging/debian/copyright
+                  ${CMAKE_BINARY_DIR}/README.md.gz
             DESTINATION ${docdir})
+    string(APPEND CPACK_PACKAGE_DESCRIPTION
+           "\nThe command is fluidcalc, since Debian already has a command named fluid.")
   else()
     install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1 DESTINATION ${mandir})
-    install(FILES LICENSE DESTINATION ${docdir})
+    install(FILES LICENSE README.md DESTINATION ${docdir})
   endif()
-  install(FILES README.md DESTINATION ${docdir})
+
+  # Folders are made with the umask of the one who installs, 0700 under
+  # umask 077: give the prefix and the folders of the installed files the
+  # read and search bits for all, as a package's folders have (taking no bit
+  # away that a folder already had).
+  install(CODE "set(fluid_dirs \"${CMAKE_INSTALL_BINDIR};${mandir};${docdir}\")")
+  install(CODE [[
+    foreach(dir IN LISTS fluid_dirs)
+      set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+      string(REPLACE "/" ";" parts "${dir}")
+      foreach(part IN LISTS parts)
+        execute_process(COMMAND chmod u+rwx,go+rx "${path}")
+        string(APPEND path "/${part}")
+      endforeach()
+      execute_process(COMMAND chmod u+rwx,go+rx "${path}")
+    endforeach()
+  ]])
 
   set(CPACK_DEBIAN_PACKAGE_NAME ${name})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
