@@ -50,14 +50,16 @@ if(FLUID_LAYOUT STREQUAL "windows")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY fluid)
   set(CPACK_NSIS_DISPLAY_NAME fluid)
   set(CPACK_NSIS_PACKAGE_NAME fluid)
-  # A 64-bit installer, under Program Files, for a 64-bit program; no build
-  # times stored with the files, so that two builds give the same bytes; and
+  # A 64-bit installer, under Program Files, for a 64-bit program (an upgrade
+  # where the last version was installed); no build times stored with the
+  # files, so that two builds give the same bytes; and
   # on a successful uninstall the vendor's registry key taken away too, when
   # nothing else is in it.
   string(JOIN "\n" CPACK_NSIS_DEFINES
     "Target amd64-unicode"
     "SetDateSave off"
     "!include FileFunc.nsh"
+    "InstallDirRegKey HKLM 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\fluid' 'InstallLocation'"
     "Function un.onUninstSuccess"
     "  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'"
     "FunctionEnd")
@@ -143,6 +145,15 @@ else()
   ]])
 
   set(CPACK_DEBIAN_PACKAGE_NAME ${name})
+  if(CMAKE_CROSSCOMPILING)  # else dpkg's own architecture
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+    else()
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
