@@ -133,7 +133,11 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
       tcsetpgrp(0, job);
     int status;
     for (;;) {
-      waitpid(job, &status, WUNTRACED);
+      if (waitpid(job, &status, WUNTRACED) < 0) {
+        if (errno == EINTR)
+          continue;
+        _exit(1);
+      }
       if (!WIFSTOPPED(status))
         break;
       if (setup.job != Job::shell_job) {
