@@ -13,13 +13,16 @@ int fail(Writer& errors, const char* what, int error) {
   return 1;
 }
 
+// The streams, in static storage rather than on the stack: their buffers
+// take 193 KiB, more than some platforms give a program's stack (64 KiB
+// for WebAssembly with Emscripten 3.1.27 and later).
+Writer out(console::output());
+Writer errors(console::errors());
+Reader in(console::input(), out);
+
 }  // namespace
 
 int main() {
-  Writer out(console::output());
-  Writer errors(console::errors());
-  Reader in(console::input(), out);
-
   Ending ending = run_dialogue(in, out, errors);
   if (!out.flush())
     return fail(errors, "write error", out.error());

@@ -66,6 +66,34 @@ const cases = [
     ended: true,
   },
   {
+    name: 'a tab in pasted cells is white space',
+    steps: [['paste', '10\t4\n'], ['wait', banner + 'input f = 10 4\ninput a = output is 2.50\n' + question],
+            ['type', 'y'], ['enter'], ['type', 'k']],
+    screen: banner + 'input f = 10 4\ninput a = output is 2.50\n' + question + 'y',
+    ended: true,
+  },
+  {
+    name: 'arrow keys edit the line, and never reach the program',
+    steps: [['type', '12'], ['press', 'ArrowLeft'], ['type', '3'], ['press', 'Home'], ['press', 'Delete'],
+            ['press', 'End'], ['type', '0'], ['press', 'ArrowUp'], ['press', 'ArrowDown'], ['enter'],
+            ['type', '4 y'], ['enter'], ['type', 'k']],
+    screen: banner + pass('320', '4 y', '80.00'),
+    ended: true,
+  },
+  {
+    name: 'Backspace after an emoji takes it whole',
+    steps: [['type', '1'], ['type', '😀'], ['backspace'], ['type', '0'], ['enter'], ['type', '4 y'], ['enter'],
+            ['type', 'k']],
+    screen: banner + 'input f = 10\ninput a = 4 y\noutput is 2.50\n' + question,
+    ended: true,
+  },
+  {
+    name: 'Ctrl-U clears the line',
+    steps: [['type', '99'], ['ctrl', 'KeyU'], ['type', '10 4 y'], ['enter'], ['type', 'k']],
+    screen: banner + 'input f = 10 4 y\ninput a = output is 2.50\n' + question,
+    ended: true,
+  },
+  {
     // As at a terminal, what is pasted is echoed at once, and read a line at
     // a time as the program asks.
     name: 'pasted lines are taken one by one',
@@ -109,9 +137,11 @@ async function run_case(browser, c) {
       await page.keyboard.press('Enter');
     else if (action === 'backspace')
       await page.keyboard.press('Backspace');
-    else if (action === 'ctrl-d') {
+    else if (action === 'press')
+      await page.keyboard.press(text);
+    else if (action === 'ctrl-d' || action === 'ctrl') {
       await page.keyboard.down('Control');
-      await page.keyboard.press('KeyD');
+      await page.keyboard.press(action === 'ctrl' ? text : 'KeyD');
       await page.keyboard.up('Control');
     } else if (action === 'paste')
       await page.evaluate((t) => window.fluidTerminal.paste(t), text);
@@ -157,6 +187,225 @@ async function run_case(browser, c) {
   return problems;
 }
 
+// A new page with the program at its first prompt; `before` runs in the
+// page before its own scripts.
+async function open(browser, viewport = {width: 820, height: 640}, before = null) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  if (before)
+    await page.evaluateOnNewDocument(before);
+  await page.goto('file://' + page_file);
+  if (!before)
+    await until(page, () => window.fluidScreen && window.fluidScreen().endsWith('input f ='), 'the first prompt');
+  return page;
+}
+
+const activeId = (page) => page.evaluate(() => document.activeElement &&
+  (document.activeElement.id || document.activeElement.className));
+
+// Every WCAG 2.1 A and AA rule of axe-core, and its rules for landmarks.
+async function axeViolations(page, when) {
+  await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+  const found = await page.evaluate(async () => {
+    const result = await axe.run(document, {
+      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']},
+      rules: {'landmark-one-main': {enabled: true}, 'region': {enabled: true}},
+    });
+    return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(' ')}`);
+  });
+  return found.map((v) => `axe, ${when}: ${v}`);
+}
+
+// Whether the cursor's row of the terminal is inside the window.
+const cursorInView = (page) => page.evaluate(() => {
+  const term = window.fluidTerminal;
+  const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const row = screen.height / term.rows;
+  const top = screen.top + term.buffer.active.cursorY * row;
+  return top >= 0 && top + row <= window.innerHeight;
+});
+
+async function passes(page, count) {
+  await page.focus('.xterm-helper-textarea');
+  for (let i = 0; i < count; ++i) {
+    await page.keyboard.type('1', {delay: 5});
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('3', {delay: 5});
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('n', {delay: 5});
+    await page.keyboard.press('Enter');
+  }
+  await until(page, (n) => (window.fluidScreen().match(/output is 0.33/g) || []).length === n &&
+              window.fluidScreen().endsWith('input f ='), `${count} passes`, count);
+}
+
+const checks = [
+  ['one offline file under 600 KB', async () =>
+    fs.statSync(page_file).size < 600 * 1024 ? [] : [`${fs.statSync(page_file).size} bytes`]],
+  ['keyboard only: Tab leaves the terminal, Shift+Tab comes back, the end focuses Start again', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.press('Tab');
+    if ((await activeId(page)) === 'xterm-helper-textarea')
+      problems.push('Tab stays in the terminal');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    if ((await activeId(page)) !== 'xterm-helper-textarea')
+      problems.push('Shift+Tab does not come back to the terminal: ' + await activeId(page));
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    if ((await activeId(page)) !== 'screen-reader')
+      problems.push('Shift+Tab from the terminal does not reach the check box: ' + await activeId(page));
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('1 1 y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    if ((await activeId(page)) !== 'start-again')
+      problems.push('the end leaves the focus on ' + await activeId(page));
+    if (!(await page.evaluate(() => window.fluidTerminal.options.disableStdin)))
+      problems.push('the ended terminal still takes input');
+    if ((await page.title()) !== 'fluid (ended)')
+      problems.push('title at the end: ' + await page.title());
+    await page.keyboard.press('Enter');
+    await until(page, () => window.fluidRunning() && window.fluidScreen() === 'Program of fluid\n' +
+                'By Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\ninput f =', 'a fresh start')
+      .catch(() => problems.push('Enter on Start again does not start afresh'));
+    if ((await page.title()) !== 'fluid')
+      problems.push('title after starting again: ' + await page.title());
+    await page.close();
+    return problems;
+  }],
+  ['axe-core finds no WCAG 2.1 A or AA violation: at load, with an error, without screen reader words, at the end',
+    async (browser) => {
+      const page = await open(browser);
+      let problems = await axeViolations(page, 'at load');
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.type('abc');
+      await page.keyboard.press('Enter');
+      await until(page, () => window.fluidScreen().includes('fluid: not a number: abc'), 'the error');
+      problems = problems.concat(await axeViolations(page, 'with an error'));
+      await page.click('#screen-reader');
+      problems = problems.concat(await axeViolations(page, 'screen reader words off'));
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.type('1 1 y');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('KeyK');
+      await until(page, () => !window.fluidRunning(), 'the end');
+      problems = problems.concat(await axeViolations(page, 'at the end'));
+      await page.close();
+      return problems;
+    }],
+  ['a 360 px phone with touch: no sideways scrolling, the cursor in view after several passes', async (browser) => {
+    const page = await open(browser, {width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
+    const problems = [];
+    await passes(page, 6);
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    if (wide > 0)
+      problems.push(`the page is ${wide} px wider than the phone`);
+    if (!(await cursorInView(page)))
+      problems.push('the cursor is out of view');
+    const font = await page.$eval('.xterm-helper-textarea', (e) => parseFloat(getComputedStyle(e).fontSize));
+    if (font < 16)
+      problems.push(`the input text is ${font} px`);
+    await page.close();
+    return problems;
+  }],
+  ['a small window at twice the scale (1366 x 768 at 200%): the cursor in view', async (browser) => {
+    const page = await open(browser, {width: 683, height: 384, deviceScaleFactor: 2});
+    const problems = [];
+    await passes(page, 5);
+    if (!(await cursorInView(page)))
+      problems.push('the cursor is out of view');
+    await page.keyboard.type('1 1 y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    const statusInView = await page.$eval('#status', (e) => {
+      const r = e.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight + 1;  // as scrolled, to the pixel
+    });
+    if (!statusInView)
+      problems.push('the end of the program is out of view');
+    await page.close();
+    return problems;
+  }],
+  ['without WebAssembly the page says what is missing', async (browser) => {
+    const page = await open(browser, undefined, () => { delete window.WebAssembly; });
+    const problems = [];
+    await until(page, () => document.getElementById('problem').textContent !== '', 'a message')
+      .catch(() => problems.push('no message'));
+    const text = await page.$eval('#problem', (e) => e.textContent);
+    if (!/WebAssembly/.test(text) || !/allow/.test(text))
+      problems.push('the message: ' + JSON.stringify(text));
+    problems.push(...await axeViolations(page, 'with the message'));
+    await page.close();
+    return problems;
+  }],
+  ['Ctrl+C copies a selection, and with none drops the line', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.focus('.xterm-helper-textarea');
+    await page.evaluate(() => window.fluidTerminal.selectAll());
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    const copied = await page.evaluate(() => window.fluidCopied || '');
+    if (!copied.includes('Orrisfield school'))
+      problems.push('copied: ' + JSON.stringify(copied));
+    await page.evaluate(() => window.fluidTerminal.clearSelection());
+    await page.keyboard.type('99');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('10 4 y');
+    await page.keyboard.press('Enter');
+    await until(page, () => window.fluidScreen().includes('output is 2.50'), 'the result')
+      .catch(async () => problems.push('screen: ' + await page.evaluate(() => window.fluidScreen())));
+    await page.close();
+    return problems;
+  }],
+  ['screen readers hear the prompts, the results, the errors and the editing', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    const heard = () => page.$$eval('#spoken p', (ps) => ps.map((p) => p.textContent));
+    await until(page, () => [...document.querySelectorAll('#spoken p')].some((p) => p.textContent === 'input f = '),
+                'the first prompt in words').catch(() => {});
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.type('a');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('10 4 n');
+    await page.keyboard.press('Enter');
+    await until(page, () => window.fluidScreen().endsWith('(y or n) : input f ='), 'the second pass');
+    const words = await heard();
+    // Single characters as they are typed; lines as the terminal shows them.
+    for (const expected of ['a', 'erased a', 'x'])
+      if (!words.includes(expected))
+        problems.push('not heard: ' + JSON.stringify(expected));
+    for (const expected of ['Program of fluid', 'input f = ', 'fluid: not a number: x', 'output is 2.50',
+                            'Result of fluid', 'Are you Exit Program (y or n) : input f = '])
+      if (!words.some((w) => w.includes(expected)))
+        problems.push('not heard: ' + JSON.stringify(expected));
+    // Turned off and on again: the focus stays on the check box, and the
+    // prompt is said again.
+    await page.focus('#screen-reader');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Space');
+    if ((await activeId(page)) !== 'screen-reader')
+      problems.push('the check box moves the focus to ' + await activeId(page));
+    const last = (await heard()).pop();
+    if (!last.trimEnd().endsWith('input f ='))
+      problems.push('turned on, it says ' + JSON.stringify(last));
+    await page.close();
+    return problems;
+  }],
+];
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-chromium-'));
   const browser = await puppeteer.launch({
@@ -177,20 +426,20 @@ async function run_case(browser, c) {
         console.error(`page: ${c.name}: FAILED\n  ` + problems.join('\n  '));
       }
     }
-    // Starting again gives a fresh dialogue.
-    const page = await browser.newPage();
-    await page.goto('file://' + page_file);
-    await until(page, () => window.fluidScreen && window.fluidScreen().endsWith('input f ='), 'the first prompt');
-    await page.focus('.xterm-helper-textarea');
-    await page.keyboard.type('1 1 y');
-    await page.keyboard.press('Enter');
-    await page.keyboard.press('KeyK');
-    await until(page, () => !window.fluidRunning(), 'the end');
-    await page.click('#start-again');
-    await until(page, () => window.fluidScreen() === 'Program of fluid\nBy Miss Tevrasa Quellmar\n' +
-                'Class 6/1 No.22 ID40376\nOrrisfield school\ninput f =', 'a fresh start')
-      .then(() => console.log('page: starting again: ok'))
-      .catch(() => { failed += 1; console.error('page: starting again: FAILED'); });
+    for (const [name, check] of checks) {
+      let problems;
+      try {
+        problems = await check(browser);
+      } catch (e) {
+        problems = [String(e && e.stack || e)];
+      }
+      if (problems.length === 0) {
+        console.log(`page: ${name}: ok`);
+      } else {
+        failed += 1;
+        console.error(`page: ${name}: FAILED\n  ` + problems.join('\n  '));
+      }
+    }
   } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
