@@ -1,7 +1,60 @@
 # Writes n passes of input: f, a and the answer on lines of their own, every
-# answer "n" but the last, which is "y". Run: awk -v n=N -f make_input.awk
-BEGIN {
-  for (i = 1; i <= n; i++) {
-    printf "%d.%03d\n%d\n%s\n", i % 100000, i % 997, i % 97 + 1, i < n ? "n" : "y"
+# answer "n" but the last, which is "y". The numbers take the shape that
+# `shape` names, from a fixed seed, so that every run reads the same input:
+#   mix       what people type, all of the shapes below together: whole
+#             numbers and one to six decimals, a sign on about a third of
+#             them, one in twenty of 9 to 15 digits, one in fifty with an
+#             exponent (the default)
+#   short     unsigned, up to six digits with up to two decimals (1234.5, 12)
+#   signed    the same, each with a sign, mostly "-"
+#   decimals  unsigned, one to six digits before the point and one to six
+#             after it
+#   long      unsigned, 9 to 15 significant digits with a point among them
+#   exponent  a decimal with an exponent (1.234e+02, 5E-3)
+# Run: awk -v n=N [-v shape=SHAPE] -f make_input.awk
+function digits(count,    s, i) {
+  s = int(1 + rand() * 9)  # no leading zero
+  for (i = 1; i < count; i++)
+    s = s int(rand() * 10)
+  return s
+}
+function plain(before, after) {  # `before` digits, then `after` decimals
+  return after > 0 ? digits(before) "." substr(digits(after + 1), 2) : digits(before)
+}
+function sign(share) {
+  if (rand() >= share)
+    return ""
+  return rand() < 0.8 ? "-" : "+"
+}
+function number(kind,    r, all) {
+  if (kind == "short")
+    return plain(1 + int(rand() * 4), int(rand() * 3))
+  if (kind == "signed")
+    return sign(1) number("short")
+  if (kind == "decimals")
+    return plain(1 + int(rand() * 6), 1 + int(rand() * 6))
+  if (kind == "long") {
+    all = 9 + int(rand() * 7)
+    r = 1 + int(rand() * (all - 1))
+    return plain(r, all - r)
   }
+  if (kind == "exponent")
+    return plain(1, int(rand() * 4)) (rand() < 0.5 ? "e" : "E") \
+      (rand() < 0.5 ? "-" : "+") sprintf("%02d", int(rand() * 6))
+  # the mix
+  r = rand()
+  if (r < 0.02)
+    return sign(0.3) number("exponent")
+  if (r < 0.07)
+    return sign(0.3) number("long")
+  if (r < 0.40)
+    return sign(0.3) digits(1 + int(rand() * 5))
+  return sign(0.3) plain(1 + int(rand() * 5), 1 + int(rand() * 6))
+}
+BEGIN {
+  if (shape == "")
+    shape = "mix"
+  srand(7)
+  for (i = 1; i <= n; i++)
+    printf "%s\n%s\n%s\n", number(shape), number(shape), i < n ? "n" : "y"
 }

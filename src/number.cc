@@ -105,56 +105,6 @@ NumberStatus parse_number(std::string_view word, float* value) {
   return status;
 }
 
-namespace plain_number {
-
-namespace {
-
-// Reads digits with at most one point at p, a byte at a time, and returns the
-// byte after them.
-const char* scan_long(const char* p, Digits* d) {
-  const char* start = p;
-  d->m = 0;
-  d->decimals = 0;
-  // Wraps around past 20 digits, but then the count refuses it.
-  auto digits = [&] {
-    for (; is_digit(*p); ++p)
-      d->m = d->m * 10 + static_cast<unsigned>(*p - '0');
-  };
-  digits();
-  if (*p == '.') {
-    const char* fraction = ++p;
-    digits();
-    d->decimals = static_cast<std::size_t>(p - fraction);
-    d->count = static_cast<std::size_t>(p - start) - 1;
-  } else {
-    d->count = static_cast<std::size_t>(p - start);
-  }
-  return p;
-}
-
-}  // namespace
-
-const char* scan_other(const char* p, float* value) {
-  bool negative = *p == '-';
-  if (negative || *p == '+')
-    ++p;
-  Digits d;
-  const char* end = nullptr;
-  if constexpr (std::endian::native == std::endian::little)
-    end = scan_short(p, &d);
-  if (end == nullptr) {
-    end = scan_long(p, &d);
-    if (d.count - 1 >= 15)  // none, or too many
-      return nullptr;
-  }
-  end = to_float(d, end, value);
-  if (end != nullptr && negative)
-    *value = -*value;
-  return end;
-}
-
-}  // namespace plain_number
-
 NumberRead read_word_as_number(Reader& in, float* value) {
   Word word;
   if (!in.read_word(&word))

@@ -159,8 +159,13 @@ TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"5.", true},
       {"-12345678", true},
       {"0.000001", true},
+      {"-1234567.89012345", true},   // 15 digits, a sign
+      {"+.123456789012345", true},
+      {"99999999999999.9", true},
       {"1234567890123456", false},   // 16 digits
       {"1234567890.123456", false},  // 16 digits
+      {"0.0000000000000001", false},  // 16 digits, leading zeros counted
+      {"-12345678901234567890", false},
       {"", false},
       {"-", false},
       {"+", false},

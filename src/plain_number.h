@@ -53,29 +53,71 @@ inline std::uint64_t digits_value(std::uint64_t x, std::size_t count) {
           ((t >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
 }
 
-// Reads digits with at most one point at p, 8 of them at most, eight bytes
-// at a time: one step for the digits before the point, and one for all of
-// them with the point taken out. Returns the byte after them, or nullptr when
-// there are none or perhaps more than 8. Needs 10 readable bytes at p.
-inline const char* scan_short(const char* p, Digits* d) {
+inline constexpr std::uint64_t kPow10[] = {
+    1,           10,           100,           1000,           10000,           100000,
+    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
+    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000};
+
+// Reads the digits at p, eight bytes at a time, up to 16 of them: returns
+// how many there are (16 when there may be more) and stores their value in
+// *value. Needs 16 readable bytes at p, or fewer after a byte that is not
+// a digit.
+inline std::size_t read_digits(const char* p, std::uint64_t* value) {
   std::uint64_t x = load8(p);
-  std::size_t before = leading_digits(x);
-  if (before == 8)
-    return nullptr;
-  std::size_t count = before;
-  const char* end = p + before;
-  if (*end == '.') {
-    std::uint64_t low = (std::uint64_t{1} << (8 * before)) - 1;
-    x = (x & low) | (load8(p + 1) & ~low);
-    count = leading_digits(x);
-    end = p + count + 1;
-    if (count == 8 && is_digit(*end))
-      return nullptr;  // more than 8
+  std::size_t n = leading_digits(x);
+  if (n < 8) {
+    *value = n == 0 ? 0 : digits_value(x, n);
+    return n;
   }
-  if (count == 0)
+  std::uint64_t y = load8(p + 8);
+  std::size_t m = leading_digits(y);
+  *value = digits_value(x, 8) * kPow10[m] + (m == 0 ? 0 : digits_value(y, m));
+  return 8 + m;
+}
+
+// Reads digits with at most one point at p, 15 of them at most, and returns
+// the byte after them, or nullptr when there are none or more than 15: the
+// digits before the point in one eight-byte step (two for more than 8), and
+// those after it likewise.
+inline const char* scan_digits(const char* p, Digits* d) {
+  std::uint64_t whole;
+  std::size_t before = read_digits(p, &whole);
+  const char* end = p + before;
+  std::uint64_t fraction = 0;
+  std::size_t after = 0;
+  if (*end == '.') {
+    after = read_digits(end + 1, &fraction);
+    end += 1 + after;
+  }
+  std::size_t count = before + after;
+  if (count - 1 >= 15)  // none, or too many
     return nullptr;
-  *d = {digits_value(x, count), count, count - before};
+  *d = {whole * kPow10[after] + fraction, count, after};
   return end;
+}
+
+// scan_digits a byte at a time, for big-endian machines: the value wraps
+// around past 19 digits, but then the count refuses it.
+inline const char* scan_digits_bytewise(const char* p, Digits* d) {
+  const char* start = p;
+  std::uint64_t m = 0;
+  auto digits = [&] {
+    for (; is_digit(*p); ++p)
+      m = m * 10 + static_cast<unsigned>(*p - '0');
+  };
+  digits();
+  auto count = static_cast<std::size_t>(p - start);
+  std::size_t after = 0;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    digits();
+    after = static_cast<std::size_t>(p - fraction);
+    count += after;
+  }
+  if (count - 1 >= 15)
+    return nullptr;
+  *d = {m, count, after};
+  return p;
 }
 
 // A double's fraction has 52 bits, a float's 23: rounding a normal double
@@ -85,48 +127,52 @@ inline constexpr int kDroppedBits = 52 - 23;
 inline constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
 inline constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
 
-// The value of d as a float, correctly rounded, into *value, and end when
-// the byte there is white space; or nullptr, leaving the word to the general
-// road.
+// The value of d as a float, correctly rounded, negated when negative, into
+// *value, and end when the byte there is white space; or nullptr, leaving
+// the word to the general road.
 //
 // Clinger's fast path, as fast_float takes it: such a number is m / 10^k with
 // m below 10^15, which is below 2^53, and k at most 15, so both are exact
 // doubles and one division rounds m / 10^k correctly to double. Rounding that
 // to float gives the correctly rounded float unless the double lies exactly
 // halfway between two floats (the exact value may lie to either side of it),
-// which is left to the general road. Every such value is a normal float. The
+// which is left to the general road. Every such value is a normal float,
+// and rounding to nearest is the same for a value and its negation. The
 // test AgreesWithStrtof runs random numbers through both roads;
 // TakesPlainNumbersAndGivesUpOnTheRest and the dialogue's cases have a
 // halfway case.
-inline const char* to_float(const Digits& d, const char* end, float* value) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10[d.decimals];
+inline const char* to_float(const Digits& d, const char* end, bool negative, float* value) {
+  static constexpr double kPow10Double[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10Double[d.decimals];
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   if ((bits & kDroppedMask) == kHalfway || !is_space(*end))
     return nullptr;  // halfway between two floats, or more to the word
-  *value = static_cast<float>(q);
+  float f = static_cast<float>(q);
+  *value = negative ? -f : f;
   return end;
 }
-
-// scan for the numbers scan_short does not read: with a sign, with more than
-// 8 digits, or on a big-endian machine.
-const char* scan_other(const char* p, float* value);
 
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point. Returns the white space byte after it, with the value in *value,
 // or nullptr, leaving the word to the general road. The text must go on to a
 // byte that is neither digit nor point (a NUL, say), with 16 more readable
 // bytes after it.
+//
+// The sign costs two comparisons here, where it used to send the number out
+// of line; the tests of number_test.cc take the words of their tables by
+// this road and by the general one.
 inline const char* scan(const char* p, float* value) {
+  bool negative = *p == '-';
+  p += negative || *p == '+';
   Digits d;
-  const char* end = nullptr;
+  const char* end;
   if constexpr (std::endian::native == std::endian::little)
-    end = scan_short(p, &d);
-  if (end == nullptr)
-    return scan_other(p, value);
-  return to_float(d, end, value);
+    end = scan_digits(p, &d);
+  else
+    end = scan_digits_bytewise(p, &d);
+  return end == nullptr ? nullptr : to_float(d, end, negative, value);
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,
