@@ -172,11 +172,14 @@ TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
   close(child.err);
 }
 
-// Peak memory for one answer of `length` bytes.
-long peak_kib_for_answer(std::size_t length) {
+// Peak memory for one answer of `length` bytes, sent in blocks. (The peak
+// of a child counts the pages it shared with this process before it became
+// the program: block is made once, before either child, so that both start
+// from a process of the same size, also where freed memory is held back,
+// as under AddressSanitizer.)
+long peak_kib_for_answer(std::size_t length, const std::string& block) {
   Child child = start();
   EXPECT_EQ(write(child.in, "1 1 ", 4), 4);
-  const std::string block(1 << 20, 'n');
   for (std::size_t sent = 0; sent < length; sent += block.size())
     EXPECT_EQ(write(child.in, block.data(), block.size()), static_cast<ssize_t>(block.size()));
   EXPECT_EQ(write(child.in, " 1 1 y\n", 7), 7);
@@ -191,8 +194,9 @@ long peak_kib_for_answer(std::size_t length) {
 TEST(Program, KeepsMemoryFlatForAnAnswerOfOneGibibyte) {
   if (under_wine())
     GTEST_SKIP() << "wine's own memory hides the program's";
-  long small = peak_kib_for_answer(1 << 20);
-  long huge = peak_kib_for_answer(std::size_t{1} << 30);
+  const std::string block(1 << 20, 'n');
+  long small = peak_kib_for_answer(1 << 20, block);
+  long huge = peak_kib_for_answer(std::size_t{1} << 30, block);
   EXPECT_LT(huge - small, 1024) << small << " KiB for 1 MiB, " << huge << " KiB for 1 GiB";
 }
 
