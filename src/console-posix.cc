@@ -51,6 +51,11 @@ class FdSink : public Sink {
 struct termios saved;
 struct termios raw;
 
+// Whether the wait holds the terminal: set before it takes it, cleared
+// before it gives it back, so that a stop and SIGCONT after the key do not
+// take the terminal again.
+volatile sig_atomic_t holding = 0;
+
 bool in_foreground() {
   return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
@@ -91,7 +96,7 @@ void restore_and_end(int sig) {
 // foreground: on SIGCONT, and after a stop.
 void take_again(int) {
   int saved_errno = errno;
-  if (in_foreground())
+  if (holding != 0 && in_foreground())
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   errno = saved_errno;
 }
@@ -193,6 +198,7 @@ void wait_for_key() {
   raw.c_iflag &= ~(IXON);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  holding = 1;
   catch_signals();
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     char key;
@@ -201,6 +207,7 @@ void wait_for_key() {
   }
   // TCSAFLUSH drops the rest of a key that sends several bytes, such as an
   // arrow key, so that it does not land in the shell.
+  holding = 0;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
   release_signals();
 }
