@@ -139,11 +139,9 @@ async function run_case(browser, c) {
       await page.keyboard.press('Backspace');
     else if (action === 'press')
       await page.keyboard.press(text);
-    else if (action === 'ctrl-d' || action === 'ctrl') {
-      await page.keyboard.down('Control');
-      await page.keyboard.press(action === 'ctrl' ? text : 'KeyD');
-      await page.keyboard.up('Control');
-    } else if (action === 'paste')
+    else if (action === 'ctrl-d' || action === 'ctrl')
+      await ctrl(page, action === 'ctrl' ? text : 'KeyD');
+    else if (action === 'paste')
       await page.evaluate((t) => window.fluidTerminal.paste(t), text);
     else if (action === 'wait')
       await until(page, (t) => window.fluidScreen() === t, JSON.stringify(text), text).catch(() => {});
@@ -225,6 +223,21 @@ const cursorInView = (page) => page.evaluate(() => {
   return top >= 0 && top + row <= window.innerHeight;
 });
 
+// Presses key with Control held.
+async function ctrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// Answers one pass with y, presses the key, and waits for the end.
+async function finish(page) {
+  await page.keyboard.type('1 1 y');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('KeyK');
+  await until(page, () => !window.fluidRunning(), 'the end');
+}
+
 async function passes(page, count) {
   await page.focus('.xterm-helper-textarea');
   for (let i = 0; i < count; ++i) {
@@ -260,10 +273,7 @@ const checks = [
     if ((await activeId(page)) !== 'screen-reader')
       problems.push('Shift+Tab from the terminal does not reach the check box: ' + await activeId(page));
     await page.keyboard.press('Tab');
-    await page.keyboard.type('1 1 y');
-    await page.keyboard.press('Enter');
-    await page.keyboard.press('KeyK');
-    await until(page, () => !window.fluidRunning(), 'the end');
+    await finish(page);
     if ((await activeId(page)) !== 'start-again')
       problems.push('the end leaves the focus on ' + await activeId(page));
     if (!(await page.evaluate(() => window.fluidTerminal.options.disableStdin)))
@@ -291,10 +301,7 @@ const checks = [
       await page.click('#screen-reader');
       problems = problems.concat(await axeViolations(page, 'screen reader words off'));
       await page.focus('.xterm-helper-textarea');
-      await page.keyboard.type('1 1 y');
-      await page.keyboard.press('Enter');
-      await page.keyboard.press('KeyK');
-      await until(page, () => !window.fluidRunning(), 'the end');
+      await finish(page);
       problems = problems.concat(await axeViolations(page, 'at the end'));
       await page.close();
       return problems;
@@ -320,10 +327,7 @@ const checks = [
     await passes(page, 5);
     if (!(await cursorInView(page)))
       problems.push('the cursor is out of view');
-    await page.keyboard.type('1 1 y');
-    await page.keyboard.press('Enter');
-    await page.keyboard.press('KeyK');
-    await until(page, () => !window.fluidRunning(), 'the end');
+    await finish(page);
     const statusInView = await page.$eval('#status', (e) => {
       const r = e.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= window.innerHeight + 1;  // as scrolled, to the pixel
@@ -350,17 +354,13 @@ const checks = [
     const problems = [];
     await page.focus('.xterm-helper-textarea');
     await page.evaluate(() => window.fluidTerminal.selectAll());
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyC');
-    await page.keyboard.up('Control');
+    await ctrl(page, 'KeyC');
     const copied = await page.evaluate(() => window.fluidCopied || '');
     if (!copied.includes('Orrisfield school'))
       problems.push('copied: ' + JSON.stringify(copied));
     await page.evaluate(() => window.fluidTerminal.clearSelection());
     await page.keyboard.type('99');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyC');
-    await page.keyboard.up('Control');
+    await ctrl(page, 'KeyC');
     await page.keyboard.type('10 4 y');
     await page.keyboard.press('Enter');
     await until(page, () => window.fluidScreen().includes('output is 2.50'), 'the result')
