@@ -19,6 +19,11 @@ constexpr std::string_view kExitQuestion =
     "\nResult of fluid"
     "\nAre you Exit Program (y or n) : ";
 
+// The most that a pass writes when no word is refused: the room made for it
+// at its start, so that its texts need no check each.
+constexpr std::size_t kPassSize =
+    kPromptF.size() + kPromptA.size() + kOutput.size() + kFixed2Size + kExitQuestion.size();
+
 // The most of a refused word that a message shows.
 constexpr std::size_t kShown = 40;
 
@@ -51,10 +56,11 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
   report(errors, why, std::string_view(shown, n));
 }
 
-// Asks for a number until one is read into value. False when the input ends.
+// Asks for a number until one is read into value, the first time in room
+// made for the prompt. False when the input ends.
 bool ask_number(Reader& in, Writer& out, Writer& errors,
                 std::string_view prompt, float& value) {
-  out.put(prompt);
+  out.put_in_room(prompt);
   for (;;) {
     NumberRead read = read_number(in, &value);
     if (read.status == NumberStatus::ok)
@@ -80,12 +86,13 @@ Ending run_dialogue(Reader& in, Writer& out, Writer& errors) {
   float a = 0.0f;
   int answer = ' ';
   while (answer != 'y') {
+    out.make_room(kPassSize);  // a refused word flushes, which adds room
     if (!ask_number(in, out, errors, kPromptF, f) ||
         !ask_number(in, out, errors, kPromptA, a))
       return end_of_input(out);
-    out.put(kOutput);
-    put_fixed2(out, f / a);
-    out.put(kExitQuestion);
+    out.put_in_room(kOutput);
+    put_fixed2_in_room(out, f / a);
+    out.put_in_room(kExitQuestion);
     answer = in.read_initial();
     if (answer < 0)
       return end_of_input(out);

@@ -44,9 +44,10 @@ inline char* write_fixed2(float q, char* dst);
 // write_fixed2 without its quick road.
 char* write_fixed2_general(float q, char* dst);
 
-// Appends q to out as write_fixed2 writes it.
-inline void put_fixed2(Writer& out, float q) {
-  out.wrote(write_fixed2(q, out.room(kFixed2Size)));
+// Appends q to out as write_fixed2 writes it, in room made before for
+// kFixed2Size bytes.
+inline void put_fixed2_in_room(Writer& out, float q) {
+  out.wrote(write_fixed2(q, out.in_room(kFixed2Size)));
 }
 
 // As write_fixed2, into buf, and returns the text.

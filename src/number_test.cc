@@ -136,8 +136,9 @@ const char* scan_in_place(const std::string& text, float* value) {
 }
 
 // It takes what it claims to take, an optional sign and up to 15 digits with
-// at most one point, to the same value as the general road, and gives up on
-// everything else, leaving it to the general road.
+// at most one point, then maybe an exponent of one or two digits, to the same
+// value as the general road, and gives up on everything else, leaving it to
+// the general road.
 TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
   const struct {
     std::string word;
@@ -173,8 +174,27 @@ TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"-.", false},
       {"--5", false},
       {"+-5", false},
-      {"1e3", false},
-      {"1E3", false},
+      {"1e3", true},
+      {"1E3", true},
+      {"-2.5e-3", true},
+      {"+12345678.9e+12", true},
+      {".5E7", true},
+      {"1e22", true},
+      {"1e-22", true},
+      {"123456789012345e-22", true},
+      {"1e23", false},  // past 10^22, left to the general road
+      {"1e-23", false},
+      {"5e100", false},
+      {"1e123", false},  // three digits
+      {"1e", false},
+      {"1e+", false},
+      {"1e-", false},
+      {"1e+-2", false},
+      {"1e2e2", false},
+      {"1e5.5", false},
+      {"1f3", false},
+      {"e5", false},
+      {"0.71647509932518e0", false},  // halfway, as below
       {"12abc", false},
       {"123456789x", false},
       {"12345678x", false},

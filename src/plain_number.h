@@ -13,39 +13,31 @@
 
 namespace plain_number {
 
-// The digits of a plain number: m is their value, count how many there are,
-// and decimals how many of them come after the point.
-struct Digits {
-  std::uint64_t m;
-  std::size_t count;
-  std::size_t decimals;
-};
-
 inline bool is_digit(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
 }
 
-// How many bytes of x, from the lowest, are digits, 8 for all of them.
-// After taking '0' from every byte, a digit is a byte below 10: the top bit
-// of t marks the bytes that were below '0', and adding 0x76 (0x80 - 10) sets
-// it in those that are 10 or more. (A borrow or carry may mark bytes after
-// the first that is not a digit, which are not looked at.)
-inline std::size_t leading_digits(std::uint64_t x) {
-  std::uint64_t t = x - kOnes * '0';
-  std::uint64_t not_digit = (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
-  return static_cast<std::size_t>(std::countr_zero(not_digit)) / 8;
+// Eight bytes from p, the first in the lowest byte, less '0' in every byte:
+// a digit is then a byte below 10. A borrow starts only at a byte below '0',
+// so the bytes up to the first that is not a digit, that one included, are
+// exact.
+inline std::uint64_t less_zeros(const char* p) {
+  return load8(p) - kOnes * '0';
 }
 
-// The value of the digits in the lowest count bytes of x, 1 to 8 of them,
-// the lowest byte the most significant digit: two digits at a time, then
-// four, then eight, with a multiplication each; four at most in 32 bits.
-inline std::uint64_t digits_value(std::uint64_t x, std::size_t count) {
-  std::uint64_t t = x - kOnes * '0';
-  if (count <= 4) {
-    auto u = static_cast<std::uint32_t>(t) << ((0 - 8 * count) & 31);  // 32 - 8 count
-    u = u * 10 + (u >> 8);
-    return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
-  }
+// How many bytes of t (less_zeros), from the lowest, are digits, 8 for all
+// of them: the top bit marks the bytes that were below '0', and adding 0x76
+// (0x80 - 10) sets it in those that are 10 or more. (A borrow or carry may
+// mark bytes after the first that is not a digit, which are not looked at.)
+inline unsigned leading_digits(std::uint64_t t) {
+  std::uint64_t not_digit = (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
+  return static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+}
+
+// The value of the digits in the lowest count bytes of t (less_zeros), 1 to
+// 8 of them, the lowest byte the most significant digit: moved to the top,
+// then two digits at a time, four, eight, with a multiplication each.
+inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
   t <<= (0 - 8 * count) & 63;  // 64 - 8 count
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
@@ -53,72 +45,38 @@ inline std::uint64_t digits_value(std::uint64_t x, std::size_t count) {
           ((t >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
 }
 
+// Up to eight digits of a number, as read_run finds them.
+struct Run {
+  std::uint64_t t;    // the digits, less '0', from the lowest byte
+  unsigned count;     // how many, 0 to 8
+  unsigned decimals;  // how many of them come after a point
+  const char* end;    // the byte after them
+};
+
+// Reads up to eight digits at p, one load for those before a point and one
+// for those after it, moved up against the first. When the digits come
+// after a point read before, all are decimals, and a point ends them.
+inline Run read_run(const char* p, bool after_point) {
+  std::uint64_t t = less_zeros(p);
+  unsigned before = leading_digits(t);
+  if (after_point)
+    return {t, before, before, p + before};
+  if (before == 8 || p[before] != '.')
+    return {t, before, 0, p + before};
+  t = (t & ((std::uint64_t{1} << 8 * before) - 1)) | less_zeros(p + before + 1) << 8 * before;
+  unsigned count = leading_digits(t);
+  return {t, count, count - before, p + count + 1};
+}
+
 inline constexpr std::uint64_t kPow10[] = {
     1,           10,           100,           1000,           10000,           100000,
     1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
-    1000000000000, 10000000000000, 100000000000000, 1000000000000000, 10000000000000000};
+    1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 
-// Reads the digits at p, eight bytes at a time, up to 16 of them: returns
-// how many there are (16 when there may be more) and stores their value in
-// *value. Needs 16 readable bytes at p, or fewer after a byte that is not
-// a digit.
-inline std::size_t read_digits(const char* p, std::uint64_t* value) {
-  std::uint64_t x = load8(p);
-  std::size_t n = leading_digits(x);
-  if (n < 8) {
-    *value = n == 0 ? 0 : digits_value(x, n);
-    return n;
-  }
-  std::uint64_t y = load8(p + 8);
-  std::size_t m = leading_digits(y);
-  *value = digits_value(x, 8) * kPow10[m] + (m == 0 ? 0 : digits_value(y, m));
-  return 8 + m;
-}
-
-// Reads digits with at most one point at p, 15 of them at most, and returns
-// the byte after them, or nullptr when there are none or more than 15: the
-// digits before the point in one eight-byte step (two for more than 8), and
-// those after it likewise.
-inline const char* scan_digits(const char* p, Digits* d) {
-  std::uint64_t whole;
-  std::size_t before = read_digits(p, &whole);
-  const char* end = p + before;
-  std::uint64_t fraction = 0;
-  std::size_t after = 0;
-  if (*end == '.') {
-    after = read_digits(end + 1, &fraction);
-    end += 1 + after;
-  }
-  std::size_t count = before + after;
-  if (count - 1 >= 15)  // none, or too many
-    return nullptr;
-  *d = {whole * kPow10[after] + fraction, count, after};
-  return end;
-}
-
-// scan_digits a byte at a time, for big-endian machines: the value wraps
-// around past 19 digits, but then the count refuses it.
-inline const char* scan_digits_bytewise(const char* p, Digits* d) {
-  const char* start = p;
-  std::uint64_t m = 0;
-  auto digits = [&] {
-    for (; is_digit(*p); ++p)
-      m = m * 10 + static_cast<unsigned>(*p - '0');
-  };
-  digits();
-  auto count = static_cast<std::size_t>(p - start);
-  std::size_t after = 0;
-  if (*p == '.') {
-    const char* fraction = ++p;
-    digits();
-    after = static_cast<std::size_t>(p - fraction);
-    count += after;
-  }
-  if (count - 1 >= 15)
-    return nullptr;
-  *d = {m, count, after};
-  return p;
-}
+// Powers of ten up to 10^22, the last that a double holds exactly.
+inline constexpr double kPow10Double[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A double's fraction has 52 bits, a float's 23: rounding a normal double
 // to float drops the low 29 bits of its fraction. The double lies exactly
@@ -127,52 +85,87 @@ inline constexpr int kDroppedBits = 52 - 23;
 inline constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
 inline constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
 
-// The value of d as a float, correctly rounded, negated when negative, into
-// *value, and end when the byte there is white space; or nullptr, leaving
-// the word to the general road.
-//
-// Clinger's fast path, as fast_float takes it: such a number is m / 10^k with
-// m below 10^15, which is below 2^53, and k at most 15, so both are exact
-// doubles and one division rounds m / 10^k correctly to double. Rounding that
-// to float gives the correctly rounded float unless the double lies exactly
-// halfway between two floats (the exact value may lie to either side of it),
-// which is left to the general road. Every such value is a normal float,
-// and rounding to nearest is the same for a value and its negation. The
-// test AgreesWithStrtof runs random numbers through both roads;
-// TakesPlainNumbersAndGivesUpOnTheRest and the dialogue's cases have a
-// halfway case.
-inline const char* to_float(const Digits& d, const char* end, bool negative, float* value) {
-  static constexpr double kPow10Double[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  double q = static_cast<double>(static_cast<std::int64_t>(d.m)) / kPow10Double[d.decimals];
+// q, the correctly rounded double of a value whose float is normal, as a
+// float, negated when negative, into *value; end, or nullptr when q lies
+// halfway between two floats. Rounding to float gives the correctly rounded
+// float of the exact value unless q lies exactly halfway (the exact value
+// may lie to either side of it), which is left to the general road.
+inline const char* to_float(double q, const char* end, bool negative, float* value) {
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
-  if ((bits & kDroppedMask) == kHalfway || !is_space(*end))
-    return nullptr;  // halfway between two floats, or more to the word
+  if ((bits & kDroppedMask) == kHalfway)
+    return nullptr;
   float f = static_cast<float>(q);
   *value = negative ? -f : f;
   return end;
 }
 
+// m / 10^decimals, m below 10^15, and the exponent at e, when e is an 'e'
+// or 'E' with an optional sign and one or two digits after it, white space
+// after them. Clinger's fast path, as fast_float takes it: m and 10^k, k up
+// to 22, are exact doubles, so one multiplication or division rounds
+// m * 10^-k or m / 10^k correctly to double, a value between 10^-22 and
+// 10^37, whose float is normal. Any other exponent is left to the general
+// road.
+inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char* e, bool negative,
+                                 float* value) {
+  if ((*e | 0x20) != 'e')
+    return nullptr;
+  bool minus = e[1] == '-';
+  const char* p = e + 1 + (minus || e[1] == '+');
+  std::uint64_t t = less_zeros(p);
+  unsigned n = leading_digits(t);
+  if (n - 1 >= 2 || !is_space(p[n]))
+    return nullptr;
+  int exponent = static_cast<int>(n == 1 ? t & 0xff : (t & 0xff) * 10 + (t >> 8 & 0xff));
+  int scale = static_cast<int>(decimals) + (minus ? exponent : -exponent);  // m / 10^scale
+  if (scale < -22 || scale > 22)
+    return nullptr;
+  auto d = static_cast<double>(static_cast<std::int64_t>(m));
+  double q = scale >= 0 ? d / kPow10Double[scale] : d * kPow10Double[-scale];
+  return to_float(q, p + n, negative, value);
+}
+
 // Reads at p a word of an optional sign, then at most 15 digits with at most
-// one point. Returns the white space byte after it, with the value in *value,
-// or nullptr, leaving the word to the general road. The text must go on to a
-// byte that is neither digit nor point (a NUL, say), with 16 more readable
-// bytes after it.
+// one point, then maybe an exponent of one or two digits. Returns the white
+// space byte after it, with the value in *value, or nullptr, leaving the word
+// to the general road. The text must go on to a byte that is neither digit
+// nor point (a NUL, say), with 16 more readable bytes after it.
 //
-// The sign costs two comparisons here, where it used to send the number out
-// of line; the tests of number_test.cc take the words of their tables by
-// this road and by the general one.
+// Up to 7 digits, as most numbers have, are read in one or two loads and
+// made a float in one division: their value, below 10^7 < 2^24, and 10^k,
+// k up to 7, are exact floats, so the division rounds correctly (the sign
+// is in the divisor). 8 to 15 digits take a second step, and Clinger's fast
+// path in double. The tests of
+// number_test.cc take the words of their tables by this road and by the
+// general one, and AgreesWithStrtof random words of every shape.
 inline const char* scan(const char* p, float* value) {
   bool negative = *p == '-';
   p += negative || *p == '+';
-  Digits d;
-  const char* end;
-  if constexpr (std::endian::native == std::endian::little)
-    end = scan_digits(p, &d);
-  else
-    end = scan_digits_bytewise(p, &d);
-  return end == nullptr ? nullptr : to_float(d, end, negative, value);
+  Run run = read_run(p, false);
+  if (run.count - 1 < 7) {
+    static constexpr float kScale[2][8] = {{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f},
+                                           {-1e0f, -1e1f, -1e2f, -1e3f, -1e4f, -1e5f, -1e6f, -1e7f}};
+    std::uint64_t m = digits_value(run.t, run.count);
+    if (!is_space(*run.end))
+      return with_exponent(m, run.decimals, run.end, negative, value);
+    *value = static_cast<float>(static_cast<std::int32_t>(m)) / kScale[negative][run.decimals];
+    return run.end;
+  }
+  if (run.count == 0)
+    return nullptr;
+  // Eight digits, and up to seven more. (Eight with a point among them have
+  // decimals.)
+  Run rest = read_run(run.end, run.decimals > 0);
+  if (rest.count == 8)
+    return nullptr;
+  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] +
+                    (rest.count == 0 ? 0 : digits_value(rest.t, rest.count));
+  unsigned decimals = run.decimals + rest.decimals;
+  if (!is_space(*rest.end))
+    return with_exponent(m, decimals, rest.end, negative, value);
+  double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
+  return to_float(q, rest.end, negative, value);
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,
@@ -195,7 +188,7 @@ static_assert(divides_exactly(100, 20, 10000) && divides_exactly(10, 10, 100));
 // SWAR split, several lanes of one word divided at once: the products stay
 // inside their lanes, and the masks keep the quotients' bits).
 inline std::uint64_t eight_digits(std::uint64_t n) {
-  std::uint64_t high = n / 10000;
+  std::uint64_t high = static_cast<std::uint32_t>(n) / 10000;  // a 32-bit division: n < 2^32
   std::uint64_t x = high | (n - high * 10000) << 32;
   std::uint64_t hundreds = (x * kBy100 >> 20) & 0x0000007f0000007f;  // below 100: 7 bits
   x = (x - hundreds * 100) << 16 | hundreds;
@@ -212,19 +205,18 @@ inline double hundredths(float q) {
 }
 
 // h, below 2^52, rounded to an integer, ties to even, as printf rounds the
-// exact value of a float to two decimals.
+// exact value of a float to two decimals: one instruction in the rounding
+// every program starts with (built with -fno-math-errno, which lets the
+// compiler make llrint one instruction).
 inline std::uint64_t rounded(double h) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>((h + k2p52) - k2p52));
+  return static_cast<std::uint64_t>(std::llrint(h));
 }
 
-// Writes q at dst as write_fixed2 does, when it is below a million and the
-// machine little-endian, and returns the end of what it wrote; otherwise
-// returns nullptr. The digits are made all at once and copied with the point
+// Writes q at dst as write_fixed2 does, when it is below a million, and
+// returns the end of what it wrote; otherwise returns nullptr. The digits are made all at once and copied with the point
 // put in, where the general road divides by 100 a pair of digits at a time.
 // The test AgreesWithPrintf checks both roads against printf.
 inline char* write(float q, char* dst) {
-  if constexpr (std::endian::native != std::endian::little)
-    return nullptr;
   double h = hundredths(q);
   if (!(h < 99999999.5))
     return nullptr;  // NaN too
@@ -236,10 +228,10 @@ inline char* write(float q, char* dst) {
   char* point = dst + 6 - zeros;
   std::uint64_t text = digits + kOnes * '0';
   std::uint64_t whole = text >> (8 * zeros);  // and the cents, overwritten
-  auto cents = static_cast<std::uint16_t>(text >> 48);
-  std::memcpy(dst, &whole, sizeof whole);
-  *point = '.';
-  std::memcpy(point + 1, &cents, sizeof cents);
+  store8(dst, whole);
+  point[0] = '.';
+  point[1] = static_cast<char>(text >> 48);
+  point[2] = static_cast<char>(text >> 56);
   return point + 3;
 }
 

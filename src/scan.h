@@ -1,19 +1,23 @@
 // Finding white space in bytes of input, as the C locale counts it.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
-// Whether c is blank, \t, \n, \v, \f or \r: one comparison for the bytes
-// past the blank, which words are made of, and a look-up in a 64-bit mask
-// for the others.
+// Whether c is blank, \t, \n, \v, \f or \r: one look-up in a table of the
+// 256 bytes.
+inline constexpr auto kIsSpace = [] {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view(" \t\n\v\f\r"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 inline bool is_space(char c) {
-  constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' |
-                                    1ull << '\f' | 1ull << '\r';
-  auto u = static_cast<unsigned char>(c);
-  return u <= ' ' && (kSpaces >> u & 1) != 0;
+  return kIsSpace[static_cast<unsigned char>(c)];
 }
 
 // For scans eight bytes at a time: a 1 in every byte of a 64-bit word.
@@ -24,12 +28,29 @@ inline constexpr std::uint64_t kOnes = 0x0101010101010101;
 // just before it.
 inline constexpr std::size_t kScanOverread = 8;
 
-// Eight bytes from p, the first in the lowest byte on a little-endian
-// machine.
+// The bytes of a 64-bit word swapped end for end (std::byteswap is C++23);
+// compilers make this one instruction.
+inline std::uint64_t byteswap(std::uint64_t x) {
+  x = (x & 0x00ff00ff00ff00ff) << 8 | (x >> 8 & 0x00ff00ff00ff00ff);
+  x = (x & 0x0000ffff0000ffff) << 16 | (x >> 16 & 0x0000ffff0000ffff);
+  return x << 32 | x >> 32;
+}
+
+// Eight bytes from p as a 64-bit word, the first in the lowest byte, on
+// machines of either byte order.
 inline std::uint64_t load8(const char* p) {
   std::uint64_t x;
   std::memcpy(&x, p, sizeof x);
+  if constexpr (std::endian::native == std::endian::big)
+    x = byteswap(x);
   return x;
+}
+
+// Stores x at p as eight bytes, its lowest byte first.
+inline void store8(char* p, std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::big)
+    x = byteswap(x);
+  std::memcpy(p, &x, sizeof x);
 }
 
 // The first white space byte in [p, end), or end.
@@ -42,19 +63,17 @@ inline std::uint64_t load8(const char* p) {
 // control byte that is not white space is stepped over. The table of stream_test.cc
 // runs words with such bytes through both roads.
 inline const char* find_space(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t x = load8(p);
-      std::uint64_t below = (x - kOnes * 0x21) & ~x & kOnes * 0x80;
-      if (below == 0) {
-        p += 8;
-        continue;
-      }
-      p += std::countr_zero(below) / 8;
-      if (is_space(*p))
-        return p;
-      ++p;
+  while (end - p >= 8) {
+    std::uint64_t x = load8(p);
+    std::uint64_t below = (x - kOnes * 0x21) & ~x & kOnes * 0x80;
+    if (below == 0) {
+      p += 8;
+      continue;
     }
+    p += std::countr_zero(below) / 8;
+    if (is_space(*p))
+      return p;
+    ++p;
   }
   while (p < end && !is_space(*p))
     ++p;

@@ -2,6 +2,7 @@
 // words, and a Writer that holds output back until someone must see it.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -51,6 +52,26 @@ class Writer {
   char* room(std::size_t n) {
     if (!fits(n))
       flush();
+    return next_;
+  }
+
+  // Makes room for n more bytes, n at most 64 KiB, as room() does, for
+  // several puts in room: one check for all of them. The room lasts until
+  // it is used up; a flush only adds to it.
+  void make_room(std::size_t n) {
+    if (!fits(n))
+      flush();
+  }
+  // Appends text to room made before, with no check of its own.
+  void put_in_room(std::string_view text) {
+    assert(fits(text.size()));
+    std::memcpy(next_, text.data(), text.size());
+    next_ += text.size();
+  }
+  // Where the room made before starts, for n bytes of it: write there, then
+  // say with wrote() where the writing ended.
+  char* in_room([[maybe_unused]] std::size_t n) {
+    assert(fits(n));
     return next_;
   }
   void wrote(char* end) { next_ = end; }

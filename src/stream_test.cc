@@ -135,7 +135,8 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   const std::string big(kBuffer + 10, 'x');
   const std::string full(kBuffer, 'y');
   // A text that starts with @ is written in place, through room(64), without
-  // the @.
+  // the @; "!n" makes room for n bytes, and a text that starts with + is put
+  // in it, without the +.
   const struct {
     const char* name;
     std::vector<std::string> puts;
@@ -147,6 +148,9 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       {"in place, where there is room", {"ab", "@12.50", "cd"}},
       {"in place, where the room just suffices", {full.substr(64), "@12.50", "z"}},
       {"in place, where the room falls short", {full.substr(63), "@12.50", "z"}},
+      {"in room made where there is room", {"ab", "!20", "+0123456789", "+abcdefghij", "cd"}},
+      {"in room made where it falls short", {full.substr(10), "!20", "+0123456789", "+abcdefghij"}},
+      {"in room made, after a flush", {"ab", "!20", "+0123456789", "=", "+abcdefghij"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +158,22 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
     Writer out(sink);
     std::string expected;
     for (std::string text : c.puts) {
-      if (text.starts_with('@')) {
+      if (text.starts_with('!')) {
+        int writes = sink.writes;
+        std::size_t n = std::stoul(text.substr(1));
+        std::size_t left = kBuffer - (expected.size() - sink.text.size());
+        out.make_room(n);
+        EXPECT_EQ(sink.writes, writes + (n > left ? 1 : 0)) << "room made by writing out";
+        continue;
+      }
+      if (text == "=") {
+        EXPECT_TRUE(out.flush());
+        continue;
+      }
+      if (text.starts_with('+')) {
+        text.erase(0, 1);
+        out.put_in_room(text);
+      } else if (text.starts_with('@')) {
         text.erase(0, 1);
         char* p = out.room(64);
         std::fill_n(p, 64, '#');  // all the room asked for may be written
