@@ -11,6 +11,8 @@
 #             after it
 #   long      unsigned, 9 to 15 significant digits with a point among them
 #   exponent  a decimal with an exponent (1.234e+02, 5E-3)
+#   one       f and a both 1: what a pass costs with the least to read and
+#             write
 # Run: awk -v n=N [-v shape=SHAPE] -f make_input.awk
 function digits(count,    s, i) {
   s = int(1 + rand() * 9)  # no leading zero
@@ -27,6 +29,8 @@ function sign(share) {
   return rand() < 0.8 ? "-" : "+"
 }
 function number(kind,    r, all) {
+  if (kind == "one")
+    return 1
   if (kind == "short")
     return plain(1 + int(rand() * 4), int(rand() * 3))
   if (kind == "signed")

@@ -31,12 +31,8 @@ char* copy(std::string_view text, char* dst) {
 // Writes the two digits of n, below 100, in front of p and returns where they
 // begin: one copy from a table instead of two divisions.
 char* put_pair(char* p, std::uint64_t n) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   p -= 2;
-  std::memcpy(p, kPairs + 2 * n, 2);
+  std::memcpy(p, plain_number::kPairs + 2 * n, 2);
   return p;
 }
 

@@ -265,6 +265,9 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
       {2.0f / 3.0f, "0.67"},
       {-3.5f, "-3.50"},
       {100.0f, "100.00"},
+      {12.5f, "12.50"},
+      {-99.99f, "-99.99"},
+      {99.996f, "100.00"},  // rounds past the two digits before the point
       {2.5f, "2.50"},
       {0.0f, "0.00"},
       {16777216.0f, "16777216.00"},

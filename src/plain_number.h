@@ -136,9 +136,9 @@ inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char*
 // made a float in one division: their value, below 10^7 < 2^24, and 10^k,
 // k up to 7, are exact floats, so the division rounds correctly (the sign
 // is in the divisor). 8 to 15 digits take a second step, and Clinger's fast
-// path in double. The tests of
-// number_test.cc take the words of their tables by this road and by the
-// general one, and AgreesWithStrtof random words of every shape.
+// path in double. The tests of number_test.cc take the words of their
+// tables by this road and by the general one, and AgreesWithStrtof random
+// words of every shape.
 inline const char* scan(const char* p, float* value) {
   bool negative = *p == '-';
   p += negative || *p == '+';
@@ -196,7 +196,8 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
   return (x - tens * 10) << 8 | tens;
 }
 
-// 2^52: below it, adding and taking away 2^52 rounds a double to an integer.
+// 2^52: below it, the general road rounds 100 |q| with rounded(); above it,
+// every float is a whole number.
 inline constexpr double k2p52 = 4503599627370496.0;
 
 // 100 |q|, exact in double (24 bits times 7 fit in 53).
@@ -212,17 +213,40 @@ inline std::uint64_t rounded(double h) {
   return static_cast<std::uint64_t>(std::llrint(h));
 }
 
+// The two digits of every number below 100, one after the other.
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes q at dst as write_fixed2 does, when it is below a million, and
-// returns the end of what it wrote; otherwise returns nullptr. The digits are made all at once and copied with the point
-// put in, where the general road divides by 100 a pair of digits at a time.
-// The test AgreesWithPrintf checks both roads against printf.
+// returns the end of what it wrote; otherwise returns nullptr. Below 99.995,
+// as most results are, the one or two digits before the point and the two
+// after it are worked out with one division and copied from a table;
+// otherwise the digits are made all at
+// once and copied with the point put in, where the general road divides by
+// 100 a pair of digits at a time. The test AgreesWithPrintf checks both
+// roads against printf, and format_check_all every float.
 inline char* write(float q, char* dst) {
   double h = hundredths(q);
   if (!(h < 99999999.5))
     return nullptr;  // NaN too
-  std::uint64_t digits = eight_digits(rounded(h));
+  std::uint64_t n = rounded(h);
   if (std::signbit(q))
     *dst++ = '-';
+  if (n < 10000) {
+    auto whole = static_cast<std::uint32_t>(n) / 100;
+    if (whole < 10) {
+      *dst++ = static_cast<char>('0' + whole);
+    } else {
+      std::memcpy(dst, kPairs + 2 * whole, 2);
+      dst += 2;
+    }
+    dst[0] = '.';
+    std::memcpy(dst + 1, kPairs + 2 * (n - 100 * whole), 2);
+    return dst + 3;
+  }
+  std::uint64_t digits = eight_digits(n);
   // Leading zeros are dropped, but the one before the point.
   auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
   char* point = dst + 6 - zeros;
