@@ -153,6 +153,9 @@ TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"12345678.9012345", true},
       {".123456789012345", true},
       {"1234567.8", true},
+      {"1.2345678", true},
+      {"1234567.1234567", true},  // 7 digits on each side
+      {"1234567.12345678", true},  // 8 after the point
       {"-7", true},
       {"+2.5", true},
       {"-.5", true},

@@ -53,9 +53,15 @@ struct Run {
   const char* end;    // the byte after them
 };
 
+// The digits before a point, the lowest `before` bytes of t, and those
+// after it, from the lowest byte of u, in one word: the point taken out.
+inline std::uint64_t join(std::uint64_t t, std::uint64_t u, unsigned before) {
+  return (t & ((std::uint64_t{1} << 8 * before) - 1)) | u << 8 * before;
+}
+
 // Reads up to eight digits at p, one load for those before a point and one
-// for those after it, moved up against the first. When the digits come
-// after a point read before, all are decimals, and a point ends them.
+// for those after it, joined. When the digits come after a point read
+// before, all are decimals, and a point ends them.
 inline Run read_run(const char* p, bool after_point) {
   std::uint64_t t = less_zeros(p);
   unsigned before = leading_digits(t);
@@ -63,7 +69,7 @@ inline Run read_run(const char* p, bool after_point) {
     return {t, before, before, p + before};
   if (before == 8 || p[before] != '.')
     return {t, before, 0, p + before};
-  t = (t & ((std::uint64_t{1} << 8 * before) - 1)) | less_zeros(p + before + 1) << 8 * before;
+  t = join(t, less_zeros(p + before + 1), before);
   unsigned count = leading_digits(t);
   return {t, count, count - before, p + count + 1};
 }
@@ -126,46 +132,76 @@ inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char*
   return to_float(q, p + n, negative, value);
 }
 
+// m / 10^decimals, m below 10^15, and the exponent at end if there is one,
+// as scan gives it: by Clinger's fast path in double.
+inline const char* in_double(std::uint64_t m, unsigned decimals, const char* end, bool negative,
+                             float* value) {
+  if (!is_space(*end))
+    return with_exponent(m, decimals, end, negative, value);
+  double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
+  return to_float(q, end, negative, value);
+}
+
+// The number whose first eight digits run holds, with up to seven more, as
+// scan gives it.
+inline const char* scan_rest(Run run, bool negative, float* value) {
+  Run rest = read_run(run.end, run.decimals > 0);
+  if (rest.count == 8)
+    return nullptr;
+  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] +
+                    (rest.count == 0 ? 0 : digits_value(rest.t, rest.count));
+  return in_double(m, run.decimals + rest.decimals, rest.end, negative, value);
+}
+
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point, then maybe an exponent of one or two digits. Returns the white
 // space byte after it, with the value in *value, or nullptr, leaving the word
 // to the general road. The text must go on to a byte that is neither digit
 // nor point (a NUL, say), with 16 more readable bytes after it.
 //
-// Up to 7 digits, as most numbers have, are read in one or two loads and
-// made a float in one division: their value, below 10^7 < 2^24, and 10^k,
-// k up to 7, are exact floats, so the division rounds correctly (the sign
-// is in the divisor). 8 to 15 digits take a second step, and Clinger's fast
-// path in double. The tests of number_test.cc take the words of their
-// tables by this road and by the general one, and AgreesWithStrtof random
-// words of every shape.
+// The digits before a point are read in one load, and those after it in
+// another. Up to 7 in all, as most numbers have, are joined in one word
+// and made a float in one division: their value, below 10^7 < 2^24, and
+// 10^k, k up to 7, are exact floats, so the division rounds correctly (the
+// sign is in the divisor). Up to 7 on each side take Clinger's fast path in
+// double; 8 or more on one side a step more. The tests of number_test.cc
+// take the words of their tables by this road and by the general one, and
+// AgreesWithStrtof random words of every shape.
 inline const char* scan(const char* p, float* value) {
+  static constexpr float kScale[2][8] = {{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f},
+                                         {-1e0f, -1e1f, -1e2f, -1e3f, -1e4f, -1e5f, -1e6f, -1e7f}};
   bool negative = *p == '-';
   p += negative || *p == '+';
-  Run run = read_run(p, false);
-  if (run.count - 1 < 7) {
-    static constexpr float kScale[2][8] = {{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f},
-                                           {-1e0f, -1e1f, -1e2f, -1e3f, -1e4f, -1e5f, -1e6f, -1e7f}};
-    std::uint64_t m = digits_value(run.t, run.count);
-    if (!is_space(*run.end))
-      return with_exponent(m, run.decimals, run.end, negative, value);
-    *value = static_cast<float>(static_cast<std::int32_t>(m)) / kScale[negative][run.decimals];
-    return run.end;
+  std::uint64_t t = less_zeros(p);
+  unsigned before = leading_digits(t);
+  std::uint64_t m;
+  unsigned decimals;
+  const char* end = p + before;
+  if (before < 8 && *end == '.') {
+    std::uint64_t u = less_zeros(end + 1);
+    decimals = leading_digits(u);
+    end += 1 + decimals;
+    unsigned count = before + decimals;
+    if (count - 1 >= 7) {  // none, or more than 7
+      if (count == 0)
+        return nullptr;
+      if (decimals == 8)  // and maybe more: the first eight digits joined
+        return scan_rest({join(t, u, before), 8, 8 - before, p + 9}, negative, value);
+      // 1 to 7 on each side
+      m = digits_value(t, before) * kPow10[decimals] + digits_value(u, decimals);
+      return in_double(m, decimals, end, negative, value);
+    }
+    m = digits_value(join(t, u, before), count);
+  } else {
+    if (before - 1 >= 7)  // none, or 8 and maybe more
+      return before == 0 ? nullptr : scan_rest({t, 8, 0, p + 8}, negative, value);
+    m = digits_value(t, before);
+    decimals = 0;
   }
-  if (run.count == 0)
-    return nullptr;
-  // Eight digits, and up to seven more. (Eight with a point among them have
-  // decimals.)
-  Run rest = read_run(run.end, run.decimals > 0);
-  if (rest.count == 8)
-    return nullptr;
-  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] +
-                    (rest.count == 0 ? 0 : digits_value(rest.t, rest.count));
-  unsigned decimals = run.decimals + rest.decimals;
-  if (!is_space(*rest.end))
-    return with_exponent(m, decimals, rest.end, negative, value);
-  double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
-  return to_float(q, rest.end, negative, value);
+  if (!is_space(*end))
+    return with_exponent(m, decimals, end, negative, value);
+  *value = static_cast<float>(static_cast<std::int32_t>(m)) / kScale[negative][decimals];
+  return end;
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,
