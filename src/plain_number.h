@@ -38,6 +38,11 @@ inline unsigned leading_digits(std::uint64_t t) {
 // 8 of them, the lowest byte the most significant digit: moved to the top,
 // then two digits at a time, four, eight, with a multiplication each.
 inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
+  if (count <= 4) {  // in 32 bits, a step fewer
+    auto u = static_cast<std::uint32_t>(t) << ((0 - 8 * count) & 31);  // 32 - 8 count
+    u = u * 10 + (u >> 8);
+    return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
+  }
   t <<= (0 - 8 * count) & 63;  // 64 - 8 count
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
