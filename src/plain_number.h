@@ -34,16 +34,16 @@ inline unsigned leading_digits(std::uint64_t t) {
   return static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
 }
 
-// The value of the digits in the lowest count bytes of t (less_zeros), 1 to
+// The value of the digits in the lowest count bytes of t (less_zeros), 0 to
 // 8 of them, the lowest byte the most significant digit: moved to the top,
 // then two digits at a time, four, eight, with a multiplication each.
 inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
-  if (count <= 4) {  // in 32 bits, a step fewer
-    auto u = static_cast<std::uint32_t>(t) << ((0 - 8 * count) & 31);  // 32 - 8 count
+  if (count <= 4) {  // in 32 bits, a step fewer; none is 0
+    auto u = static_cast<std::uint32_t>(t << (32 - 8 * count));
     u = u * 10 + (u >> 8);
     return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
   }
-  t <<= (0 - 8 * count) & 63;  // 64 - 8 count
+  t <<= 64 - 8 * count;
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
   return ((t & kLow) * (100 + (1000000ull << 32)) +
@@ -153,8 +153,7 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
   Run rest = read_run(run.end, run.decimals > 0);
   if (rest.count == 8)
     return nullptr;
-  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] +
-                    (rest.count == 0 ? 0 : digits_value(rest.t, rest.count));
+  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] + digits_value(rest.t, rest.count);
   return in_double(m, run.decimals + rest.decimals, rest.end, negative, value);
 }
 
