@@ -1,4 +1,5 @@
-// Finding white space in bytes of input, as the C locale counts it.
+// Finding white space in bytes of input, as the C locale counts it, and the
+// loads and stores of eight bytes at a time that the scans of input use.
 #pragma once
 
 #include <array>

@@ -50,8 +50,7 @@ class Writer {
   // is written out first if need be. Write there, then say with wrote() where
   // the writing ended.
   char* room(std::size_t n) {
-    if (!fits(n))
-      flush();
+    make_room(n);
     return next_;
   }
 
