@@ -57,8 +57,9 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
 }
 
 // Asks for a number until one is read into value, the first time in room
-// made for the prompt. False when the input ends.
-bool ask_number(Reader& in, Writer& out, Writer& errors,
+// made for the prompt. False when the input ends. Always inline: clang, as
+// on macOS and FreeBSD, would call it, at some 70 instructions a pass.
+[[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, Writer& errors,
                 std::string_view prompt, float& value) {
   out.put_in_room(prompt);
   for (;;) {
