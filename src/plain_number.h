@@ -79,6 +79,7 @@ inline Run read_run(const char* p, bool after_point) {
   return {t, count, count - before, p + count + 1};
 }
 
+// Powers of ten up to 10^15, as integers.
 inline constexpr std::uint64_t kPow10[] = {
     1,           10,           100,           1000,           10000,           100000,
     1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
