@@ -136,7 +136,7 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   const std::string full(kBuffer, 'y');
   // A text that starts with @ is written in place, through room(64), without
   // the @; "!n" makes room for n bytes, and a text that starts with + is put
-  // in it, without the +.
+  // in it, without the +; "=" flushes.
   const struct {
     const char* name;
     std::vector<std::string> puts;
