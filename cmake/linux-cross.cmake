@@ -11,6 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The target's C library from the cross toolchain's own folder, even where
-# dpkg has that architecture's libc6 too (whose ld.so.cache would mix them).
+# dpkg has that architecture's libc6 too (whose ld.so.cache would mix them),
+# as tests/on-qemu runs it for the scripts.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     qemu-${cross_arch} -L /usr/${cross_arch}-linux-gnu -E LD_LIBRARY_PATH=/usr/${cross_arch}-linux-gnu/lib)

@@ -129,7 +129,7 @@ inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char*
   unsigned n = leading_digits(t);
   if (n - 1 >= 2 || !is_space(p[n]))
     return nullptr;
-  int exponent = static_cast<int>(n == 1 ? t & 0xff : (t & 0xff) * 10 + (t >> 8 & 0xff));
+  auto exponent = static_cast<int>(digits_value(t, n));
   int scale = static_cast<int>(decimals) + (minus ? exponent : -exponent);  // m / 10^scale
   if (scale < -22 || scale > 22)
     return nullptr;
