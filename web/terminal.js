@@ -290,23 +290,26 @@
     status.scrollIntoView({block: 'nearest'});
   }
 
-  // For the tests: the terminal, and the text it shows (without blanks at
-  // the ends of rows, which a terminal does not tell from empty cells).
+  // For the tests: the terminal, and the text it shows, a line for each line
+  // however many rows it wraps onto (without blanks at the ends of lines,
+  // which a terminal does not tell from empty cells; a blank where a row
+  // wraps is kept, or "output is" split there would read "outputis").
   window.fluidTerminal = term;
   window.fluidScreen = () => {
     const buffer = term.buffer.active;
-    const rows = [];
+    const lines = [];
     for (let i = 0; i < buffer.length; ++i) {
-      const line = buffer.getLine(i);
-      const text = line.translateToString(true).replace(/ +$/, '');
-      if (line.isWrapped && rows.length > 0)
-        rows[rows.length - 1] += text;
+      const row = buffer.getLine(i);
+      const text = row.translateToString(true);  // drops only empty cells
+      if (row.isWrapped && lines.length > 0)
+        lines[lines.length - 1] += text;
       else
-        rows.push(text);
+        lines.push(text);
     }
-    while (rows.length > 0 && rows[rows.length - 1] === '')
-      rows.pop();
-    return rows.join('\n');
+    const trimmed = lines.map((line) => line.replace(/ +$/, ''));
+    while (trimmed.length > 0 && trimmed[trimmed.length - 1] === '')
+      trimmed.pop();
+    return trimmed.join('\n');
   };
   window.fluidRunning = () => running;
 
