@@ -280,7 +280,11 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
       {2.675f, "2.67"},  // likewise below 2.675
       {-0.001f, "-0.00"},
       {999999.9375f, "999999.94"},  // the last float below a million, and
-      {1000000.0f, "1000000.00"},   // the first of the road for larger ones
+      {1000000.0f, "1000000.00"},   // the first with more than eight digits
+      {12345678.9f, "12345679.00"},
+      {-1234567890123.0f, "-1234567954432.00"},
+      {99999991988224.0f, "99999991988224.00"},    // the last float below 10^14, and
+      {100000000376832.0f, "100000000376832.00"},  // the first past the quick road
       {FLT_MAX, "340282346638528859811704183484516925440.00"},
       {-FLT_MAX, "-340282346638528859811704183484516925440.00"},
       {inf, "inf"},
@@ -352,7 +356,7 @@ TEST(FormatFixed2, AgreesWithPrintf) {
     int n = std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
     std::string_view expected(reference, static_cast<std::size_t>(n));
     ASSERT_EQ(format_fixed2(q, buf), expected) << q;
-    // The general road alone, which big-endian machines take for every q.
+    // The general road alone.
     char* end = write_fixed2_general(q, buf);
     ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
   };

@@ -260,19 +260,19 @@ inline constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes q at dst as write_fixed2 does, when it is below a million, and
-// returns the end of what it wrote; otherwise returns nullptr. Below 99.995,
-// as most results are, the one or two digits before the point and the two
+// Writes q at dst as write_fixed2 does, when it is below 10^14, and returns
+// the end of what it wrote; otherwise returns nullptr. Below 99.995, as
+// most results are, the one or two digits before the point and the two
 // after it are worked out with one division and copied from a table;
-// otherwise the digits are made all at
-// once and copied with the point put in, where the general road divides by
-// 100 a pair of digits at a time. The test AgreesWithPrintf checks both
-// roads against printf, and format_check_all every float.
+// otherwise the digits are made eight at a time and copied with the point
+// put in, where the general road divides by 100 a pair of digits at a
+// time. The test AgreesWithPrintf checks both roads against printf, and
+// format_check_all every float.
 inline char* write(float q, char* dst) {
   double h = hundredths(q);
-  if (!(h < 99999999.5))
+  if (!(h < 1e16))
     return nullptr;  // NaN too
-  std::uint64_t n = rounded(h);
+  std::uint64_t n = rounded(h);  // below 10^16: so large an h is whole
   if (std::signbit(q))
     *dst++ = '-';
   if (n < 10000) {
@@ -287,13 +287,26 @@ inline char* write(float q, char* dst) {
     std::memcpy(dst + 1, kPairs + 2 * (n - 100 * whole), 2);
     return dst + 3;
   }
-  std::uint64_t digits = eight_digits(n);
-  // Leading zeros are dropped, but the one before the point.
-  auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
-  char* point = dst + 6 - zeros;
-  std::uint64_t text = digits + kOnes * '0';
-  std::uint64_t whole = text >> (8 * zeros);  // and the cents, overwritten
-  store8(dst, whole);
+  // The digits are made eight at a time, 0 to 9 in each byte, and stored
+  // as text with their leading zeros dropped, but the one before the point.
+  // The store of the whole part stores the cents too; they are overwritten.
+  char* point;
+  std::uint64_t last;  // the last eight digits, with the cents
+  if (n < 100000000) {
+    last = eight_digits(n);
+    auto zeros = static_cast<unsigned>(std::countr_zero(last | std::uint64_t{1} << 40)) / 8;
+    store8(dst, (last + kOnes * '0') >> (8 * zeros));
+    point = dst + 6 - zeros;
+  } else {
+    std::uint64_t high = n / 100000000;
+    std::uint64_t first = eight_digits(high);
+    auto zeros = static_cast<unsigned>(std::countr_zero(first)) / 8;  // high is not 0
+    store8(dst, (first + kOnes * '0') >> (8 * zeros));
+    last = eight_digits(n - high * 100000000);
+    point = dst + 14 - zeros;
+    store8(point - 6, last + kOnes * '0');
+  }
+  std::uint64_t text = last + kOnes * '0';
   point[0] = '.';
   point[1] = static_cast<char>(text >> 48);
   point[2] = static_cast<char>(text >> 56);
