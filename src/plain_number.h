@@ -291,22 +291,22 @@ inline char* write(float q, char* dst) {
   // as text with their leading zeros dropped, but the one before the point.
   // The store of the whole part stores the cents too; they are overwritten.
   char* point;
-  std::uint64_t last;  // the last eight digits, with the cents
+  std::uint64_t text;  // the last eight digits, with the cents
   if (n < 100000000) {
-    last = eight_digits(n);
-    auto zeros = static_cast<unsigned>(std::countr_zero(last | std::uint64_t{1} << 40)) / 8;
-    store8(dst, (last + kOnes * '0') >> (8 * zeros));
+    std::uint64_t digits = eight_digits(n);
+    auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
+    text = digits + kOnes * '0';
+    store8(dst, text >> (8 * zeros));
     point = dst + 6 - zeros;
   } else {
     std::uint64_t high = n / 100000000;
     std::uint64_t first = eight_digits(high);
     auto zeros = static_cast<unsigned>(std::countr_zero(first)) / 8;  // high is not 0
     store8(dst, (first + kOnes * '0') >> (8 * zeros));
-    last = eight_digits(n - high * 100000000);
+    text = eight_digits(n - high * 100000000) + kOnes * '0';
     point = dst + 14 - zeros;
-    store8(point - 6, last + kOnes * '0');
+    store8(point - 6, text);
   }
-  std::uint64_t text = last + kOnes * '0';
   point[0] = '.';
   point[1] = static_cast<char>(text >> 48);
   point[2] = static_cast<char>(text >> 56);
