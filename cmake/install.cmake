@@ -97,12 +97,11 @@ else()
   set_target_properties(fluid PROPERTIES OUTPUT_NAME ${name})
   install(TARGETS fluid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The manual page, under the command's own name, in its examples too, and
-  # with the version.
+  # The manual page, under the command's own name, in its examples too.
+  # (Its .Os stays empty: mdoc wants the system's name there, not ours.)
   file(READ doc/fluid.1 page)
   string(TOUPPER ${name} title)
   string(REGEX REPLACE "\n\\.Dt FLUID 1\n" "\n.Dt ${title} 1\n" page "${page}")
-  string(REGEX REPLACE "\n\\.Os\n" "\n.Os ${name} ${PROJECT_VERSION}\n" page "${page}")
   string(REGEX REPLACE "\n\\.Nm fluid\n" "\n.Nm ${name}\n" page "${page}")
   string(REGEX REPLACE "\n\\$ fluid( |\n)" "\n$ ${name}\\1" page "${page}")
   file(WRITE ${CMAKE_BINARY_DIR}/man/${name}.1 "${page}")

@@ -2,6 +2,8 @@
 // taken from the terminal on standard input in non-canonical mode.
 #include "console.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,14 +12,38 @@
 
 namespace {
 
+// Waits until fd is ready for events (POLLIN, POLLOUT): for a stream left
+// non-blocking by another program, which is still a stream to use. False if
+// the wait itself fails, with errno set.
+bool wait_until_ready(int fd, short events) {
+  pollfd p = {fd, events, 0};
+  for (;;) {
+    if (poll(&p, 1, -1) >= 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
+}
+
+bool would_block(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 class FdSource : public Source {
  public:
   constexpr explicit FdSource(int fd) : fd_(fd) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
-      if (got >= 0 || errno != EINTR)
-        return got < 0 && errno == EBADF ? 0 : got;  // closed: nothing to read
+      if (got >= 0)
+        return got;
+      if (errno == EINTR || (would_block(errno) && wait_until_ready(fd_, POLLIN)))
+        continue;
+      // A closed descriptor (`<&-`) has nothing to give: the end of input.
+      // One open for writing only (`0>file`) is a failed read.
+      if (errno == EBADF && fcntl(fd_, F_GETFD) < 0)
+        return 0;
+      return -1;
     }
   }
 
@@ -32,10 +58,11 @@ class FdSink : public Sink {
     while (n > 0) {
       ssize_t done = ::write(fd_, buf, n);
       if (done < 0) {
-        if (errno == EINTR)
+        if (errno == EINTR || (would_block(errno) && wait_until_ready(fd_, POLLOUT)))
           continue;
         return false;
       }
+      // A write may take only a part: go on from where it stopped.
       buf += done;
       n -= static_cast<std::size_t>(done);
     }
@@ -80,14 +107,19 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// The signals with which a terminal stops a job: Ctrl-Z, and a background
-// job's reads and changes of settings.
+// The signals that stop a job: SIGTSTP from `kill -TSTP` (in the wait
+// Ctrl-Z is a key like any other, as it is to _getch on Windows), and a
+// background job's reads and changes of settings.
 constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Gives the terminal its settings back, then lets the signal end the
-// process as it would have.
+// process as it would have. Only in the foreground: a job that was stopped
+// gave the terminal back then, and a job in the background that changed the
+// settings would be stopped by SIGTTOU instead of ending (`kill %1` sends a
+// stopped job SIGTERM and SIGCONT).
 void restore_and_end(int sig) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (in_foreground())
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -193,7 +225,8 @@ void wait_for_key() {
   if (tcgetattr(STDIN_FILENO, &saved) != 0)
     return;
   raw = saved;
-  // One byte at a time, not echoed; Ctrl-C, Ctrl-S and the like are keys too.
+  // One byte at a time, not echoed; Ctrl-C, Ctrl-Z, Ctrl-S and the like are
+  // keys too.
   raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
   raw.c_iflag &= ~(IXON);
   raw.c_cc[VMIN] = 1;

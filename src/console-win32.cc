@@ -4,6 +4,7 @@
 #include "console.h"
 
 #include <conio.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
@@ -19,6 +20,8 @@ class FdSource : public Source {
     // wine gives for a closed one), has nothing to give.
     return got < 0 && (errno == EBADF || errno == EINVAL) ? 0 : got;
   }
+  // UTF-16 has bytes that text mode would take for a line end or a Ctrl-Z.
+  void read_as_binary() override { _setmode(fd_, _O_BINARY); }
 
  private:
   int fd_;

@@ -44,13 +44,13 @@ bool Reader::refill(const char* keep_from) {
     return false;
   if (at_start_) {
     at_start_ = false;
-    skip_byte_order_mark();
+    read_byte_order_mark();
   }
   return true;
 }
 
 bool Reader::read_more() {
-  std::ptrdiff_t n = source_.read(end_, static_cast<std::size_t>(buf_ + kSize - end_));
+  std::ptrdiff_t n = from_->read(end_, static_cast<std::size_t>(buf_ + kSize - end_));
   if (n > 0) {
     end_ += n;
     mark_end();
@@ -62,14 +62,29 @@ bool Reader::read_more() {
   return false;
 }
 
-void Reader::skip_byte_order_mark() {
-  constexpr std::string_view kMark = "\xef\xbb\xbf";
+void Reader::read_byte_order_mark() {
+  constexpr std::string_view kUtf8 = "\xef\xbb\xbf";
+  constexpr std::string_view kUtf16Little = "\xff\xfe";
+  constexpr std::string_view kUtf16Big = "\xfe\xff";
   auto read_so_far = [this] { return std::string_view(buf_, static_cast<std::size_t>(end_ - buf_)); };
+  auto may_grow_into = [&read_so_far](std::string_view mark) {
+    return read_so_far().size() < mark.size() && mark.starts_with(read_so_far());
+  };
   // The first read may have brought only a part of it.
-  while (read_so_far().size() < kMark.size() && kMark.starts_with(read_so_far()) && read_more()) {
+  while ((may_grow_into(kUtf8) || may_grow_into(kUtf16Little) || may_grow_into(kUtf16Big)) &&
+         read_more()) {
   }
-  if (read_so_far().starts_with(kMark))
-    next_ = buf_ + kMark.size();
+  std::string_view start = read_so_far();
+  if (start.starts_with(kUtf8)) {
+    next_ = buf_ + kUtf8.size();
+  } else if (start.starts_with(kUtf16Little) || start.starts_with(kUtf16Big)) {
+    source_.read_as_binary();
+    utf16_.start(source_, start.starts_with(kUtf16Big), start.substr(2));
+    from_ = &utf16_;
+    next_ = end_ = buf_;
+    mark_end();
+    read_more();
+  }
 }
 
 bool Reader::skip_space() {
@@ -125,13 +140,14 @@ int Reader::read_initial_slow() {
 }
 
 void Reader::drop_line() {
+  // A line ends at LF, CR LF or a lone CR, as Windows and old Macs write
+  // them: at CR LF the LF is left, white space for the next read.
   for (;;) {
-    const void* nl = std::memchr(next_, '\n', static_cast<std::size_t>(end_ - next_));
-    if (nl != nullptr) {
-      next_ = static_cast<const char*>(nl) + 1;
-      return;
+    while (next_ < end_) {
+      char c = *next_++;
+      if (c == '\n' || c == '\r')
+        return;
     }
-    next_ = end_;
     if (!refill(end_))
       return;
   }

@@ -7,27 +7,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "byte_stream.h"
 #include "scan.h"
-
-// Where input comes from. read() stores up to n bytes at buf and returns how
-// many it stored, 0 at the end of input, or -1 on failure with errno set.
-class Source {
- public:
-  virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
-
- protected:
-  ~Source() = default;
-};
-
-// Where output goes. write() writes all n bytes, or returns false with errno
-// set.
-class Sink {
- public:
-  virtual bool write(const char* buf, std::size_t n) = 0;
-
- protected:
-  ~Sink() = default;
-};
+#include "utf16.h"
 
 class Writer {
  public:
@@ -156,7 +138,7 @@ class Reader {
   // byte at p as read.
   void take_through(const char* p) { next_ = p + 1; }
 
-  // Discards input up to and including the next line break.
+  // Discards input up to and including the next line end: LF, CR or CR LF.
   void drop_line();
 
   // The errno of a failed read, or 0. A failed read ends the input.
@@ -182,13 +164,16 @@ class Reader {
   bool refill(const char* keep_from);
   // Reads more behind what was read. False at the end of input.
   bool read_more();
-  // Skips the UTF-8 byte-order mark at the very start of the input, as
-  // Windows Notepad writes it at the start of a file: it is no part of the
-  // first word. Called once, after the first read.
-  void skip_byte_order_mark();
+  // Reads the byte-order mark at the very start of the input, if there is
+  // one, as Windows Notepad and PowerShell write them at the start of a
+  // file: a UTF-8 one is skipped, no part of the first word; after a UTF-16
+  // one (either byte order) the input is read as UTF-16. Called once, after
+  // the first read.
+  void read_byte_order_mark();
 
   static constexpr std::size_t kSize = 64 * 1024;
   Source& source_;
+  Source* from_ = &source_;  // source_, or utf16_ reading it
   Writer& pending_;
   const char* next_ = buf_;  // next unread byte in buf_
   char* end_ = buf_;         // end of the bytes read into buf_, where a NUL is
@@ -196,6 +181,8 @@ class Reader {
   bool at_start_ = true;  // nothing read yet
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
+  Utf16Source utf16_;
+  static_assert(Utf16Source::kSize >= kSize, "the first read must fit, less the mark");
   // Zeros after the NUL that ends what was read, for the in-place scans.
   static constexpr std::size_t kZerosAfter = 16;
   static_assert(kZerosAfter >= kScanOverread);

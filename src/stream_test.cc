@@ -95,6 +95,9 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"drop a line longer than the buffer", "abc " + d_line + "\nx", "wdw", "[abc][x]"},
       {"drop a line that the input ends in", "abc def", "wdw", "[abc]$"},
       {"drop when the word ends its line", "abc\ndef\nghi", "wdw", "[abc][def]"},
+      {"drop a line that ends in CR, as old Macs end lines", "abc def\rghi\rjkl", "wdwdw",
+       "[abc][ghi][jkl]"},
+      {"drop a line that ends in CR LF", "abc def\r\nghi", "wdw", "[abc][ghi]"},
       {"a byte-order mark at the very start is skipped", "\xef\xbb\xbf" "10 4", "www", "[10][4]$"},
       {"a byte-order mark and nothing else", "\xef\xbb\xbf", "w", "$"},
       {"a byte-order mark, white space, an answer", "\xef\xbb\xbf\r\n y", "i", "<y>"},
@@ -102,6 +105,22 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"only the first of two marks is skipped", "\xef\xbb\xbf\xef\xbb\xbf" "x", "w", "[\xef\xbb\xbfx]"},
       {"a part of a mark is a word", "\xef\xbb" "x", "ww", "[\xef\xbbx]$"},
       {"a part of a mark at the end of input", "\xef\xbb", "ww", "[\xef\xbb]$"},
+      {"UTF-16LE after its mark, as Notepad's \"Unicode\" writes it", utf16le(u"10\r\n4\r\ny\r\n"),
+       "wwi", "[10][4]<y>"},
+      {"UTF-16BE after its mark", utf16be(u"10 4 y"), "wwi", "[10][4]<y>"},
+      {"UTF-16: characters of two and three bytes, and a surrogate pair", utf16le(u"\u00e9 \u20ac \U0001f600"),
+       "www", "[\xc3\xa9][\xe2\x82\xac][\xf0\x9f\x98\x80]"},
+      {"UTF-16: lone surrogates are replaced", utf16le(u"1") + std::string("\0\xd8", 2) + utf16le(u" x").substr(2) +
+       std::string("\0\xdc", 2),
+       "ww", "[1\xef\xbf\xbd][x\xef\xbf\xbd]"},
+      {"UTF-16: a high surrogate last", utf16be(u"7 ") + "\xd8\x3d", "ww", "[7][\xef\xbf\xbd]"},
+      {"UTF-16: an odd byte at the end is replaced", utf16le(u"7 ") + "8", "www",
+       "[7][\xef\xbf\xbd]$"},
+      {"UTF-16: the mark and nothing else", "\xff\xfe", "w", "$"},
+      {"UTF-16: a refused line dropped", utf16le(u"abc def\r4"), "wdw", "[abc][4]"},
+      {"UTF-16: a line longer than the buffer", utf16le(u"1 ") + utf16le(std::u16string(kBuffer, u'd')).substr(2) +
+       utf16le(u" 2").substr(2), "www", "[1]" + cut_log(std::string(kBuffer, 'd')) + "[2]"},
+      {"a UTF-16 mark after the start is a word", "1 \xff\xfe", "ww", "[1][\xff\xfe]"},
   };
   for (const auto& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {

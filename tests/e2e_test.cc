@@ -43,9 +43,17 @@ TEST(Program, AnswersAsExpected) {
        kBanner + kPromptF + kPromptA + "output is 2.22" + kExitQuestion + "\n", "", 0},
       {"answers saved by Windows Notepad, with a byte-order mark", "\xef\xbb\xbf" "10\r\n4\r\ny\r\n",
        Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"answers saved by Windows Notepad as \"Unicode\" or by PowerShell 5.1's >: UTF-16LE",
+       utf16le(u"10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"UTF-16BE, a refused word among the answers", utf16be(u"\u00e9t\u00e9\r\n10\r\n4\r\ny\r\n"),
+       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 2.50" + kExitQuestion,
+       "fluid: not a number: ??t??\n", 0},
       {"a byte-order mark after the start is refused", "10 \xef\xbb\xbf" "4\n4 y\n", Stdout::pipe,
        Stdin::pipe, {}, kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
        "fluid: not a number: ???4\n", 0},
+      {"lines ended by CR alone, a refused word among them", "abc\r10\r4\rn\r1\r3\ry\r", Stdout::pipe,
+       Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 2.50" + kExitQuestion +
+       kPromptF + kPromptA + "output is 0.33" + kExitQuestion, "fluid: not a number: abc\n", 0},
       {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
   };
@@ -65,19 +73,63 @@ TEST(Program, ReportsClosedStandardOutput) {
   EXPECT_EQ(o.status, 1);
 }
 
-// As `fluid < /` does: the read fails, and the program says so.
+// A standard input that cannot be read: the read fails, and the program
+// says so.
 TEST(Program, ReportsAFailedRead) {
   if (under_wine())
-    GTEST_SKIP() << "wine hands a directory over as a closed standard input";
-  Outcome o = run("", Stdout::pipe, Stdin::directory);
-  EXPECT_EQ(o.out, kBanner + kPromptF + "\n");
-  EXPECT_EQ(o.err, "fluid: read error: Is a directory\n");
-  EXPECT_EQ(o.status, 1);
+    GTEST_SKIP() << "wine hands these over as a closed standard input";
+  const struct {
+    const char* name;
+    Stdin in_mode;
+    const char* err;
+  } cases[] = {
+      {"a directory, as `fluid < /` gives", Stdin::directory, "fluid: read error: Is a directory\n"},
+      {"open for writing only, as `fluid 0>file` gives", Stdin::write_only,
+       "fluid: read error: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run("", Stdout::pipe, c.in_mode);
+    EXPECT_EQ(o.out, kBanner + kPromptF + "\n");
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.status, 1);
+  }
 }
 
-// Each answer is written only once its prompt has arrived on the pipe.
-TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
-  Child child = start();
+// Streams left non-blocking by another program are streams all the same: a
+// read waits for input, and a write for room, and goes on from where a
+// partial write stopped.
+TEST(Program, UsesStreamsLeftNonBlocking) {
+  if (under_wine())
+    GTEST_SKIP() << "O_NONBLOCK is POSIX's";
+  std::string input, expected = kBanner;
+  for (int i = 0; i < 3000; ++i) {
+    input += i % 2 == 0 ? "1\n3\nn\n" : "-7 2 n\n";
+    expected += kPromptF + kPromptA + (i % 2 == 0 ? "output is 0.33" : "output is -3.50") + kExitQuestion;
+  }
+  input += "2 3 y\n";
+  expected += kPromptF + kPromptA + "output is 0.67" + kExitQuestion;
+  const struct {
+    const char* name;
+    Stdin in_mode;
+    Stdout out_mode;
+  } cases[] = {
+      {"standard input", Stdin::nonblocking, Stdout::pipe},
+      {"standard output", Stdin::pipe, Stdout::nonblocking},
+      {"both", Stdin::nonblocking, Stdout::nonblocking},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = run(input, c.out_mode, c.in_mode);
+    EXPECT_TRUE(o.out == expected) << o.out.size() << " bytes of " << expected.size();
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+// Answers the worked dialogue, each answer once its prompt has arrived.
+void prompt_by_prompt(Stdin in_mode) {
+  Child child = start(Stdout::pipe, in_mode);
   std::string seen;
   const struct {
     std::string prompt;
@@ -104,6 +156,17 @@ TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
   close(child.err);
 }
 
+// Each answer is written only once its prompt has arrived on the pipe, so
+// that each read waits: on a non-blocking pipe too.
+TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
+  for (Stdin in_mode : {Stdin::pipe, Stdin::nonblocking}) {
+    if (in_mode == Stdin::nonblocking && under_wine())
+      continue;  // O_NONBLOCK is POSIX's
+    SCOPED_TRACE(in_mode == Stdin::pipe ? "pipe" : "non-blocking pipe");
+    prompt_by_prompt(in_mode);
+  }
+}
+
 // Bytes that are not text, inside words: refused, and never echoed raw.
 TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
   const struct {
@@ -111,7 +174,7 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
     std::string err;
   } cases[] = {
       {std::string("\0\0\0\n1 1 y", 9), "fluid: not a number: ???\n"},
-      {"\xff\xfe\x80" "abc\n1 1 y", "fluid: not a number: ???abc\n"},
+      {"\x80\xff\xfe" "abc\n1 1 y", "fluid: not a number: ???abc\n"},
       {"\x1b]0;owned\x07\n1 1 y", "fluid: not a number: ?]0;owned?\n"},
       {"1\x1b[2J\n1 1 y", "fluid: not a number: 1?[2J\n"},
       {"\x9b" "31m\n1 1 y", "fluid: not a number: ?31m\n"},

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,19 @@ long now_ms() {
   execvp(argv[0], argv.data());
   perror(argv[0]);
   _exit(127);
+}
+
+// The job of the shell of a shell job, for its handlers of kShellFg and
+// kShellBg.
+volatile pid_t shell_job = 0;
+
+void shell_fg(int) {
+  tcsetpgrp(0, shell_job);
+  kill(-shell_job, SIGCONT);
+}
+
+void shell_bg(int) {
+  kill(-shell_job, SIGCONT);
 }
 
 void move_fd(int from, int to) {
@@ -129,8 +143,12 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
     if (setup.job != Job::other_session)
       setpgid(job, job);
     signal(SIGTTOU, SIG_IGN);  // to hand the terminal over and take it back
-    if (setup.job == Job::shell_job)
+    if (setup.job == Job::shell_job) {
+      shell_job = job;
+      signal(kShellFg, shell_fg);
+      signal(kShellBg, shell_bg);
       tcsetpgrp(0, job);
+    }
     int status;
     for (;;) {
       if (waitpid(job, &status, WUNTRACED) < 0) {
@@ -144,7 +162,9 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
         kill(job, SIGKILL);
         _exit(kStoppedByTerminal);
       }
-      if (write(1, kJobStopped, sizeof kJobStopped - 1) < 0)
+      tcsetpgrp(0, getpgrp());
+      std::string stopped = job_stopped(WSTOPSIG(status));
+      if (write(1, stopped.data(), stopped.size()) < 0)
         _exit(1);
     }
     if (setup.job == Job::shell_job && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -174,6 +194,12 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
     close(in[1]);
   }
   return master;
+}
+
+std::string job_stopped(int sig) {
+  std::string shown = "[";
+  shown += strsignal(sig);
+  return shown += "]\n";
 }
 
 int wait_for(pid_t pid, long* peak_kib) {
@@ -210,14 +236,24 @@ Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args
       close(in[0]), close(0);
     else if (in_mode == Stdin::directory)
       close(in[0]), move_fd(open("/", O_RDONLY), 0);
+    else if (in_mode == Stdin::write_only)
+      close(in[0]), move_fd(open("/dev/null", O_WRONLY), 0);
     else
       move_fd(in[0], 0);
+    if (in_mode == Stdin::nonblocking)
+      fcntl(0, F_SETFL, O_NONBLOCK);
     if (out_mode == Stdout::dev_full)
       close(out[1]), move_fd(open("/dev/full", O_WRONLY), 1);
     else if (out_mode == Stdout::closed)
       close(out[1]), close(1);
     else
       move_fd(out[1], 1);
+    if (out_mode == Stdout::nonblocking) {
+#ifdef F_SETPIPE_SZ
+      fcntl(1, F_SETPIPE_SZ, 4096);
+#endif
+      fcntl(1, F_SETFL, O_NONBLOCK);
+    }
     move_fd(err[1], 2);
     exec_program(args);
   }

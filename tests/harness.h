@@ -1,6 +1,7 @@
 // Runs the program under test as a child process and talks to it.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -18,8 +19,20 @@ bool under_emulator();
 // How long to wait for the program before calling it hung.
 int patience_ms();
 
-enum class Stdin { pipe, closed, directory };
-enum class Stdout { pipe, dev_full, closed };
+enum class Stdin {
+  pipe,
+  closed,
+  directory,
+  write_only,   // a file opened for writing only, as `0>file` gives
+  nonblocking,  // a pipe set O_NONBLOCK, as another program may leave it
+};
+enum class Stdout {
+  pipe,
+  dev_full,
+  closed,
+  nonblocking,  // a pipe of one page set O_NONBLOCK: writes take a part of
+                // what they are given, or fail with EAGAIN while it is full
+};
 
 struct Outcome {
   std::string out;
@@ -82,8 +95,14 @@ inline constexpr int kStoppedByTerminal = 99;
 // The status of a shell job that ended well but left input on the terminal
 // unread.
 inline constexpr int kLeftInputUnread = 98;
-// What the shell of a shell job writes to the terminal when the job stops.
-inline constexpr char kJobStopped[] = "[stopped]\n";
+// What the shell of a shell job writes to the terminal when the job is
+// stopped by sig: "[Stopped (tty input)]" for SIGTTIN, as bash says it.
+std::string job_stopped(int sig);
+// The shell of a shell job takes the terminal back when the job stops, as a
+// shell does; sent to the shell (the pid that start_on_terminal gives), these
+// signals have it go on with the job as its commands fg and bg do.
+inline constexpr int kShellFg = SIGUSR1;  // the terminal given back, SIGCONT
+inline constexpr int kShellBg = SIGUSR2;  // SIGCONT, in the background
 
 // Starts the program in a new session on a new terminal, whose settings it
 // stores in *settings first. Returns the terminal's master side.

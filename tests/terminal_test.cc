@@ -105,12 +105,21 @@ TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
       {"a letter", "k", true},
       {"Enter", "\r", true},
       {"Ctrl-C", "\x03", false},
+      {"Ctrl-Z, which stops no one here", "\x1a", false},
   };
   for (const auto& key : keys) {
     if (under_wine() && !key.under_wine)
       continue;
     SCOPED_TRACE(key.name);
     Waiting waiting;
+    if (!under_wine()) {
+      // One byte ends the read: also on systems whose read waits for VMIN
+      // bytes whatever it asks for (Linux gives what it asked for).
+      termios raw;
+      ASSERT_EQ(tcgetattr(waiting.master, &raw), 0);
+      EXPECT_EQ(raw.c_cc[VMIN], 1);
+      EXPECT_EQ(raw.c_cc[VTIME], 0);
+    }
     waiting.type(key.key);
     EXPECT_EQ(wait_for(waiting.pid), 0);
     std::string rest = waiting.rest_of_screen();
@@ -168,7 +177,7 @@ TEST(Terminal, LeavesASignalIgnoredAtStartIgnored) {
   }
 }
 
-// Stopped as a shell job (Ctrl-Z, or a background job's use of the
+// Stopped as a shell job (`kill -TSTP`, or a background job's use of the
 // terminal), the program gives the terminal back while it is stopped, and
 // takes it again when it goes on in the foreground (fg), so that one key,
 // unechoed, still ends the wait. SIGSTOP cannot be caught: there the shell
@@ -184,16 +193,67 @@ TEST(Terminal, GivesBackTheTerminalWhileStoppedAndTakesItAgain) {
     ASSERT_GT(job, 0);
     std::string screen;
     kill(job, sig);
-    EXPECT_TRUE(read_until(waiting.master, &screen, kJobStopped)) << screen;
+    EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(sig))) << screen;
     if (sig == SIGSTOP)
       tcsetattr(waiting.master, TCSANOW, &waiting.before);
     EXPECT_TRUE(waiting.wait_for_settings_as_before());
-    kill(job, SIGCONT);
+    kill(waiting.pid, kShellFg);
     EXPECT_TRUE(waiting.wait_for_raw_mode());
     waiting.type("k");
     EXPECT_EQ(wait_for(waiting.pid), 0);
     waiting.expect_settings_as_before();
     EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos);
+  }
+}
+
+// A stopped wait that the shell goes on with in the background (bg) keeps
+// its hands off the terminal, and is stopped again when it reads it, until
+// it is back in the foreground; a stopped wait that is ended (`kill %1`
+// sends SIGTERM and SIGCONT) ends by the signal, and leaves the shell's
+// settings as they are.
+TEST(Terminal, FollowsTheShellsJobControl) {
+  if (under_wine())
+    GTEST_SKIP() << "POSIX job control";
+  const struct {
+    const char* name;
+    const char* steps;  // g fg, b bg and stopped again by its read, t SIGTERM and SIGCONT, k a key
+    int status;
+  } cases[] = {
+      {"bg, then fg and a key", "bgk", 0},
+      {"kill %1", "t", 128 + SIGTERM},
+      {"bg, then kill %1", "bt", 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Waiting waiting(as_shell_job());
+    pid_t job = tcgetpgrp(waiting.master);
+    ASSERT_GT(job, 0);
+    std::string screen;
+    kill(job, SIGTSTP);
+    EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(SIGTSTP))) << screen;
+    EXPECT_TRUE(waiting.wait_for_settings_as_before());
+    for (const char* step = c.steps; *step != '\0'; ++step) {
+      switch (*step) {
+        case 'g':
+          kill(waiting.pid, kShellFg);
+          EXPECT_TRUE(waiting.wait_for_raw_mode());
+          break;
+        case 'b':
+          kill(waiting.pid, kShellBg);
+          EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(SIGTTIN))) << screen;
+          waiting.expect_settings_as_before();
+          break;
+        case 't':
+          kill(job, SIGTERM);
+          kill(job, SIGCONT);
+          break;
+        case 'k':
+          waiting.type("k");
+          break;
+      }
+    }
+    EXPECT_EQ(wait_for(waiting.pid), c.status);
+    waiting.expect_settings_as_before();
   }
 }
 
