@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,58 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   // rest in full buffers: nothing per prompt.
   EXPECT_EQ(source.reads, 2);
   EXPECT_LE(sink.writes, static_cast<int>(sink.text.size() / (64 * 1024)) + 3);
+}
+
+// The dialogue makes room once, at the start of a pass, for the most that a
+// pass writes. The passes that write the most, started at every place near
+// the end of the output buffer, show a room too small: an assertion stops
+// the builds that keep them, and AddressSanitizer a write past the buffer.
+TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
+  char most[64];
+  std::snprintf(most, sizeof most, "%.2f", static_cast<double>(-FLT_MAX));
+  const std::string most_pass = pass(most);
+  const std::size_t period = most_pass.size();
+  // Passes of f = 1, 12, ... 12345678, or their negatives, over a = 1 write
+  // a few bytes less: a few of them first move the passes that write the
+  // most to every place modulo the length of one.
+  std::vector<std::string> shorter_f;
+  for (std::string digits = "1"; digits.size() <= 8; digits += static_cast<char>('1' + digits.size())) {
+    shorter_f.push_back(digits);
+    shorter_f.push_back("-" + digits);
+  }
+  std::vector<std::optional<std::vector<std::string>>> first(period);  // by place
+  first[0].emplace();
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (std::size_t place = 0; place < period; ++place) {
+      if (!first[place])
+        continue;
+      for (const std::string& f : shorter_f) {
+        std::size_t next = (place + pass(f + ".00").size()) % period;
+        if (!first[next]) {
+          first[next] = *first[place];
+          first[next]->push_back(f);
+          grew = true;
+        }
+      }
+    }
+  }
+  const std::size_t passes = 64 * 1024 / period + 2;  // past the end of the buffer
+  for (std::size_t place = 0; place < period; ++place) {
+    ASSERT_TRUE(first[place]) << place;
+    std::string input, expected;
+    for (const std::string& f : *first[place]) {
+      input += f + " 1 n\n";
+      expected += pass(f + ".00");
+    }
+    for (std::size_t i = 0; i < passes; ++i) {
+      input += "-3.4028235e38 1 n\n";
+      expected += most_pass;
+    }
+    TextSource source(input + "1 1 y\n", input.size() + 6);
+    Transcript t = run(source);
+    ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
+  }
 }
 
 // Gives "1 1 n" without end.

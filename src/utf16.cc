@@ -85,7 +85,7 @@ char* Utf16Source::decode(char* out, char* end) {
   return out;
 }
 
-std::ptrdiff_t Utf16Source::read(char* buf, std::size_t n) {
+std::ptrdiff_t Utf16Source::read_utf8(char* buf, std::size_t n) {
   assert(n >= 4);
   for (;;) {
     char* end = decode(buf, buf + n);

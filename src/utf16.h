@@ -17,8 +17,11 @@ class Utf16Source : public Source {
   // the byte-order mark is not among them.
   void start(Source& raw, bool big_endian, std::string_view first);
 
-  // At least 4 bytes must be asked for: a character takes up to 4.
-  std::ptrdiff_t read(char* buf, std::size_t n) override;
+  // At least 4 bytes must be asked for: a character takes up to 4. (Inline,
+  // so that the class has no key function: its type information is then
+  // made wherever it is needed, also where the code that uses it is built
+  // with RTTI and the program without, as in the sanitizer builds.)
+  std::ptrdiff_t read(char* buf, std::size_t n) override { return read_utf8(buf, n); }
 
   static constexpr std::size_t kSize = 64 * 1024;
 
@@ -27,6 +30,7 @@ class Utf16Source : public Source {
   // as they fit, and returns the end of what it wrote.
   char* decode(char* out, char* end);
   unsigned unit(std::size_t at) const;
+  std::ptrdiff_t read_utf8(char* buf, std::size_t n);
 
   Source* raw_ = nullptr;
   bool big_endian_ = false;
