@@ -50,6 +50,8 @@ if(FLUID_LAYOUT STREQUAL "windows")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY fluid)
   set(CPACK_NSIS_DISPLAY_NAME fluid)
   set(CPACK_NSIS_PACKAGE_NAME fluid)
+  # The uninstall entry, as the installer's own commands name its key.
+  set(uninstall_key "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\fluid")
   # A 64-bit installer, under Program Files, for a 64-bit program (an upgrade
   # where the last version was installed); no build times stored with the
   # files, so that two builds give the same bytes; and
@@ -59,7 +61,7 @@ if(FLUID_LAYOUT STREQUAL "windows")
     "Target amd64-unicode"
     "SetDateSave off"
     "!include FileFunc.nsh"
-    "InstallDirRegKey HKLM 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\fluid' 'InstallLocation'"
+    "InstallDirRegKey HKLM '${uninstall_key}' 'InstallLocation'"
     "Function un.onUninstSuccess"
     "  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'"
     "FunctionEnd")
@@ -77,7 +79,6 @@ if(FLUID_LAYOUT STREQUAL "windows")
   # What Apps & features and winget read in the uninstall entry, beyond what
   # CPack writes: a silent uninstall, the folder, the size (in KiB), and
   # NoModify and NoRepair as the DWORDs that Windows documents.
-  set(uninstall_key "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\fluid")
   string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
     "WriteRegStr SHCTX '${uninstall_key}' 'QuietUninstallString' '\\\"$INSTDIR\\\\Uninstall.exe\\\" /S'"
     "WriteRegStr SHCTX '${uninstall_key}' 'InstallLocation' '$INSTDIR'"

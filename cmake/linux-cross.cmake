@@ -10,8 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The target's C library from the cross toolchain's own folder, even where
-# dpkg has that architecture's libc6 too (whose ld.so.cache would mix them),
-# as tests/on-qemu runs it for the scripts.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    qemu-${cross_arch} -L /usr/${cross_arch}-linux-gnu -E LD_LIBRARY_PATH=/usr/${cross_arch}-linux-gnu/lib)
+# Under qemu-user, with the target's C library from the cross toolchain's
+# own folder, as tests/on-qemu runs it for the tests and the scripts.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/on-qemu ${cross_arch})

@@ -2,7 +2,7 @@
 // well-formed sequence of its own texts, one line on standard error for each
 // prompt asked again, and output bounded by the input.
 //
-// The first byte sets how the input is handed out (1 to 63 bytes a read, or
+// The first byte sets how the input is handed out (1 to 64 bytes a read, or
 // all at once); the rest is the input.
 #include <algorithm>
 #include <cstdint>
@@ -114,15 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   TextSource source(input, chunk);
-  TextSink out_sink, err_sink;
-  Writer out(out_sink), errors(err_sink);
-  Reader in(source, out);
-  Ending ending = run_dialogue(in, out, errors);
-  out.flush();
+  Streams s(source);
+  Ending ending = run_dialogue(s.in, s.out, s.errors);
+  s.out.flush();
 
-  require(out_sink.text.size() <= 200 + 64 * input.size(), "output out of proportion");
-  require(err_sink.text.size() <= 32 * input.size(), "errors out of proportion");
-  require(check_output(out_sink.text, ending) == count_refusals(err_sink.text),
+  const std::string& out = s.out_text.text;
+  const std::string& err = s.err_text.text;
+  require(out.size() <= 200 + 64 * input.size(), "output out of proportion");
+  require(err.size() <= 32 * input.size(), "errors out of proportion");
+  require(check_output(out, ending) == count_refusals(err),
           "a prompt asked again without a refused word, or the other way round");
   return 0;
 }

@@ -23,15 +23,14 @@ struct Transcript {
   std::string out;
   std::string err;
   Ending ending;
+  int writes;  // to standard output
 };
 
 Transcript run(Source& source) {
-  TextSink out_sink, err_sink;
-  Writer out(out_sink), errors(err_sink);
-  Reader in(source, out);
-  Ending ending = run_dialogue(in, out, errors);
-  out.flush();
-  return {out_sink.text, err_sink.text, ending};
+  Streams s(source);
+  Ending ending = run_dialogue(s.in, s.out, s.errors);
+  s.out.flush();
+  return {s.out_text.text, s.err_text.text, ending, s.out_text.writes};
 }
 
 struct Case {
@@ -93,7 +92,7 @@ std::vector<Case> cases() {
        "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
-      // Refused where the quick road of reading numbers would meet them.
+      // Refused where the fast path of reading numbers would meet them.
       {"a bare sign", "1 - 2 y\n2 y", kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion,
        "fluid: not a number: -\n", kExit},
       {"nine digits and a stray byte", "1 123456789x 2 y\n2 y",
@@ -149,15 +148,11 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   for (int i = 0; i < 5000; ++i)
     input += "12.5\n3\nn\n";  // less than one buffer
   TextSource source(input, input.size());
-  TextSink sink, err_sink;
-  Writer out(sink), errors(err_sink);
-  Reader in(source, out);
-  run_dialogue(in, out, errors);
-  out.flush();
+  Transcript t = run(source);
   // One write before the first read, one before finding the end, and the
   // rest in full buffers: nothing per prompt.
   EXPECT_EQ(source.reads, 2);
-  EXPECT_LE(sink.writes, static_cast<int>(sink.text.size() / (64 * 1024)) + 3);
+  EXPECT_LE(t.writes, static_cast<int>(t.out.size() / (64 * 1024)) + 3);
 }
 
 // The dialogue makes room once, at the start of a pass, for the most that a
@@ -228,14 +223,11 @@ class Endless : public Source {
 TEST(Dialogue, StopsReadingWhenOutputFails) {
   for (std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20}) {
     SCOPED_TRACE(room);
-    TextSink sink(room);
-    TextSink err_sink;
-    Writer out(sink), errors(err_sink);
     Endless endless;
-    Reader in(endless, out);
-    EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(out.error(), ENOSPC);
+    Streams s(endless, room);
+    EXPECT_EQ(run_dialogue(s.in, s.out, s.errors), Ending::input_ended);
+    EXPECT_FALSE(s.out.flush());
+    EXPECT_EQ(s.out.error(), ENOSPC);
     EXPECT_LE(endless.reads, static_cast<int>(room / 65536) * 20 + 20);
   }
 }
@@ -250,13 +242,11 @@ class Broken : public Source {
 
 TEST(Dialogue, EndsOnAFailedRead) {
   Broken broken;
-  TextSink sink, err_sink;
-  Writer out(sink), errors(err_sink);
-  Reader in(broken, out);
-  EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);
-  EXPECT_EQ(in.error(), EIO);
-  out.flush();
-  EXPECT_EQ(sink.text, kBanner + kPromptF + "\n");
+  Streams s(broken);
+  EXPECT_EQ(run_dialogue(s.in, s.out, s.errors), Ending::input_ended);
+  EXPECT_EQ(s.in.error(), EIO);
+  s.out.flush();
+  EXPECT_EQ(s.out_text.text, kBanner + kPromptF + "\n");
 }
 
 }  // namespace

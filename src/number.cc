@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal.h"
+
 // The dialogue's f / a and the rounding below count on float and double
 // arithmetic being done in their own precision, not in a wider register.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
@@ -32,7 +34,7 @@ char* copy(std::string_view text, char* dst) {
 // begin: one copy from a table instead of two divisions.
 char* put_pair(char* p, std::uint64_t n) {
   p -= 2;
-  std::memcpy(p, plain_number::kPairs + 2 * n, 2);
+  std::memcpy(p, kPairs + 2 * n, 2);
   return p;
 }
 
@@ -71,7 +73,7 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
-// The general road: any decimal number, correctly rounded by fast_float.
+// The slow path: any decimal number, correctly rounded by fast_float.
 NumberStatus parse_general(std::string_view text, float* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);
@@ -92,7 +94,7 @@ NumberStatus parse_number(std::string_view word, float* value) {
   }
   // fast_float also takes "inf" and "nan"; a plain decimal number starts
   // with a digit or a point.
-  if (word.empty() || !(plain_number::is_digit(word[0]) || word[0] == '.'))
+  if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
   NumberStatus status = parse_general(word, &parsed);
@@ -119,9 +121,9 @@ char* write_fixed2_general(float q, char* dst) {
   char digits[kFixed2Size];
   char* end = digits + kFixed2Size;
   char* p;
-  double hundredths = plain_number::hundredths(q);
-  if (hundredths < plain_number::k2p52) {
-    std::uint64_t n = plain_number::rounded(hundredths);
+  double h = hundredths(q);
+  if (h < k2p52) {
+    std::uint64_t n = rounded(h);
     p = put_pair(end, n % 100);
     *--p = '.';
     for (n /= 100; n >= 100; n /= 100)

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "plain_number.h"
+#include "fast_path.h"
 #include "stream.h"
 
 // ok, or why a word is not taken as a number; read_number also gives too_long
@@ -30,7 +30,7 @@ struct NumberRead {
 // Reads the next word of in as parse_number does, the value into *value.
 inline NumberRead read_number(Reader& in, float* value);
 
-// read_number without its quick road.
+// read_number without its fast path.
 NumberRead read_word_as_number(Reader& in, float* value);
 
 // Room for any float that write_fixed2 writes.
@@ -41,7 +41,7 @@ inline constexpr std::size_t kFixed2Size = 64;
 // "nan", and returns the end of what it wrote.
 inline char* write_fixed2(float q, char* dst);
 
-// write_fixed2 without its quick road.
+// write_fixed2 without its fast path.
 char* write_fixed2_general(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it, in room made before for
@@ -54,12 +54,12 @@ inline void put_fixed2_in_room(Writer& out, float q) {
 std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
 
 inline NumberRead read_number(Reader& in, float* value) {
-  // Quick road: a plain number whole in the buffer, white space after it,
-  // read in place, where the general road finds the end of the word first
-  // and then parses it with fast_float. The tests of number_test.cc read
-  // their words by both roads.
+  // Fast path: a plain number whole in the buffer, white space after it,
+  // read in place, where the slow path finds the end of the word first and
+  // then parses it with fast_float. The tests of number_test.cc read their
+  // words by both paths.
   float parsed;
-  const char* stop = plain_number::scan(in.here(), &parsed);
+  const char* stop = fast_path::scan(in.here(), &parsed);
   if (stop == nullptr)
     return read_word_as_number(in, value);
   in.take_through(stop);
@@ -68,7 +68,7 @@ inline NumberRead read_number(Reader& in, float* value) {
 }
 
 inline char* write_fixed2(float q, char* dst) {
-  // Quick road: the results people get, written without a division.
-  char* end = plain_number::write(q, dst);
+  // Fast path: the results people get, written without a division.
+  char* end = fast_path::write(q, dst);
   return end != nullptr ? end : write_fixed2_general(q, dst);
 }

@@ -29,13 +29,11 @@ struct Reading {
 // given size, until the input ends.
 std::vector<Reading> read_numbers(const std::string& input, std::size_t chunk) {
   TextSource source(input, chunk);
-  TextSink sink;
-  Writer pending(sink);
-  Reader in(source, pending);
+  Streams s(source);
   std::vector<Reading> readings;
   for (;;) {
     Reading r{NumberStatus::ok, kUntouched, ""};
-    NumberRead read = read_number(in, &r.value);
+    NumberRead read = read_number(s.in, &r.value);
     r.status = read.status;
     if (r.status == NumberStatus::ended)
       return readings;
@@ -111,8 +109,8 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
     if (c.word.empty())
       continue;
     // After a first word, in one chunk, the word is whole in the buffer,
-    // where a plain number takes the quick road; a byte at a time, every
-    // word takes the general one.
+    // where a plain number takes the fast path; a byte at a time, every
+    // word takes the slow one.
     for (std::size_t chunk : {std::size_t{1}, c.word.size() + 3}) {
       std::vector<Reading> read = read_numbers("0 " + c.word + "\n", chunk);
       ASSERT_EQ(read.size(), 2u);
@@ -125,21 +123,21 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
   }
 }
 
-// The quick road, called as read_number calls it: on a word whole in the
+// The fast path, called as read_number calls it: on a word whole in the
 // buffer, followed by white space, a NUL and zeros.
 const char* scan_in_place(const std::string& text, float* value) {
   static char buf[200];
   std::memset(buf, 0, sizeof buf);
   text.copy(buf, sizeof buf - 20);
-  const char* end = plain_number::scan(buf, value);
+  const char* end = fast_path::scan(buf, value);
   return end == nullptr ? nullptr : buf + (end - buf);
 }
 
 // It takes what it claims to take, an optional sign and up to 15 digits with
 // at most one point, then maybe an exponent of one or two digits, to the same
-// value as the general road, and gives up on everything else, leaving it to
-// the general road.
-TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
+// value as the slow path, and gives up on everything else, leaving it to
+// the slow path.
+TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
   const struct {
     std::string word;
     bool taken;
@@ -185,7 +183,7 @@ TEST(QuickRoad, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"1e22", true},
       {"1e-22", true},
       {"123456789012345e-22", true},
-      {"1e23", false},  // past 10^22, left to the general road
+      {"1e23", false},  // past 10^22, left to the slow path
       {"1e-23", false},
       {"5e100", false},
       {"1e123", false},  // three digits
@@ -284,7 +282,7 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
       {12345678.9f, "12345679.00"},
       {-1234567890123.0f, "-1234567954432.00"},
       {99999991988224.0f, "99999991988224.00"},    // the last float below 10^14, and
-      {100000000376832.0f, "100000000376832.00"},  // the first past the quick road
+      {100000000376832.0f, "100000000376832.00"},  // the first past the fast path
       {FLT_MAX, "340282346638528859811704183484516925440.00"},
       {-FLT_MAX, "-340282346638528859811704183484516925440.00"},
       {inf, "inf"},
@@ -346,7 +344,7 @@ TEST(ParseNumber, AgreesWithStrtof) {
   }
 }
 
-// Likewise for writing, by both roads: every kind of float, ties included,
+// Likewise for writing, by both paths: every kind of float, ties included,
 // as printf writes it.
 TEST(FormatFixed2, AgreesWithPrintf) {
   std::mt19937 rng(7);
@@ -356,7 +354,7 @@ TEST(FormatFixed2, AgreesWithPrintf) {
     int n = std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
     std::string_view expected(reference, static_cast<std::size_t>(n));
     ASSERT_EQ(format_fixed2(q, buf), expected) << q;
-    // The general road alone.
+    // The slow path alone.
     char* end = write_fixed2_general(q, buf);
     ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
   };

@@ -1,5 +1,6 @@
-// Finding white space in bytes of input, as the C locale counts it, and the
-// loads and stores of eight bytes at a time that the scans of input use.
+// Finding white space in bytes of input, as the C locale counts it; loads of
+// eight bytes at a time, for the scans of input, and stores of eight, for
+// writing results.
 #pragma once
 
 #include <array>
@@ -56,13 +57,13 @@ inline void store8(char* p, std::uint64_t x) {
 
 // The first white space byte in [p, end), or end.
 //
-// Quick road: eight bytes at a time in a 64-bit word, so that a word of a
+// Fast path: eight bytes at a time in a 64-bit word (SWAR), so that a word of a
 // few digits takes one step, not one per byte. Every byte that is white space
 // is below 0x21, and the "has a byte less than n" test of the Bit Twiddling
 // Hacks, (x - n * ones) & ~x & 0x80 * ones, finds the first such byte exactly
 // (later ones may be marked wrongly by a borrow, and are not looked at); a
 // control byte that is not white space is stepped over. The table of stream_test.cc
-// runs words with such bytes through both roads.
+// runs words with such bytes through both paths.
 inline const char* find_space(const char* p, const char* end) {
   while (end - p >= 8) {
     std::uint64_t x = load8(p);

@@ -28,17 +28,10 @@ class Writer {
     }
   }
 
-  // Room for n more bytes, n at most 64 KiB, behind the pending text, which
-  // is written out first if need be. Write there, then say with wrote() where
-  // the writing ended.
-  char* room(std::size_t n) {
-    make_room(n);
-    return next_;
-  }
-
-  // Makes room for n more bytes, n at most 64 KiB, as room() does, for
-  // several puts in room: one check for all of them. The room lasts until
-  // it is used up; a flush only adds to it.
+  // Makes room for n more bytes, n at most 64 KiB, behind the pending text,
+  // which is written out first if need be, for several puts in room: one
+  // check for all of them. The room lasts until it is used up; a flush only
+  // adds to it.
   void make_room(std::size_t n) {
     if (!fits(n))
       flush();
@@ -98,8 +91,8 @@ class Reader {
 
   // Skips white space and reads the next word. False at the end of input.
   bool read_word(Word* word) {
-    // Quick road, inline: the word and the white space after it are in the
-    // buffer already. The chunked cases of stream_test.cc take both roads.
+    // Fast path, inline: the word and the white space after it are in the
+    // buffer already. The chunked cases of stream_test.cc take both paths.
     const char* start = skip_space_here();
     const char* stop = find_space(start, end_);
     if (stop == end_ || static_cast<std::size_t>(stop - start) > kMaxWord)
@@ -113,9 +106,9 @@ class Reader {
   // space byte after it, and returns the word's first byte (0..255), or -1
   // at the end of input.
   int read_initial() {
-    // Quick road, inline, for a word of one byte (as answers are) with white
+    // Fast path, inline, for a word of one byte (as answers are) with white
     // space after it in the buffer. The chunked cases of stream_test.cc take
-    // both roads.
+    // both paths.
     // (At the end of what was read, the byte after the NUL is 0 as well.)
     const char* start = skip_space_here();
     if (is_space(start[1])) {
@@ -154,7 +147,7 @@ class Reader {
   }
   // Puts the NUL at end_, and zeros after it where a scan may read.
   void mark_end() { std::memset(end_, 0, 1 + kZerosAfter); }
-  // The general roads, which read more input as they need it.
+  // The slow paths, which read more input as they need it.
   bool read_word_slow(Word* word);
   int read_initial_slow();
   bool skip_space();

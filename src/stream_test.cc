@@ -20,9 +20,8 @@ constexpr std::size_t kBuffer = 64 * 1024;
 // d  drop_line: nothing
 std::string read_log(const std::string& input, std::size_t chunk, std::string_view ops) {
   TextSource source(input, chunk);
-  TextSink sink;
-  Writer pending(sink);
-  Reader in(source, pending);
+  Streams s(source);
+  Reader& in = s.in;
   std::string log;
   for (char op : ops) {
     if (op == 'w') {
@@ -153,9 +152,9 @@ TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
 TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   const std::string big(kBuffer + 10, 'x');
   const std::string full(kBuffer, 'y');
-  // A text that starts with @ is written in place, through room(64), without
-  // the @; "!n" makes room for n bytes, and a text that starts with + is put
-  // in it, without the +; "=" flushes.
+  // A text that starts with @ is written in place, in room made for 64
+  // bytes, without the @; "!n" makes room for n bytes, and a text that
+  // starts with + is put in it, without the +; "=" flushes.
   const struct {
     const char* name;
     std::vector<std::string> puts;
@@ -194,7 +193,8 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
         out.put_in_room(text);
       } else if (text.starts_with('@')) {
         text.erase(0, 1);
-        char* p = out.room(64);
+        out.make_room(64);
+        char* p = out.in_room(64);
         std::fill_n(p, 64, '#');  // all the room asked for may be written
         out.wrote(std::copy(text.begin(), text.end(), p));
       } else {

@@ -52,6 +52,22 @@ class TextSink : public Sink {
   std::size_t room_;
 };
 
+// The program's streams in memory, set up as main() sets up its own:
+// standard output and error kept in text sinks (standard output with the
+// room given, as TextSink takes it), and standard input read from source,
+// with the output flushed before each wait for more.
+struct Streams {
+  explicit Streams(Source& source, std::size_t room = std::string::npos)
+      : out_text(room), in(source, out) {}
+  Streams(const Streams&) = delete;
+  Streams& operator=(const Streams&) = delete;
+  TextSink out_text;
+  TextSink err_text;
+  Writer out{out_text};
+  Writer errors{err_text};
+  Reader in;
+};
+
 // Answers each read with the next line, as a person typing does, and notes
 // what had been written to screen by the time each read was made.
 class Person : public Source {

@@ -29,7 +29,7 @@ bool under_wine() {
 }
 
 bool under_emulator() {
-  return !program().empty() && program()[0].find("qemu-") != std::string::npos;
+  return !program().empty() && program()[0].find("qemu") != std::string::npos;
 }
 
 int patience_ms() {

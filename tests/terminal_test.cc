@@ -182,46 +182,26 @@ TEST(Terminal, LeavesASignalIgnoredAtStartIgnored) {
 // takes it again when it goes on in the foreground (fg), so that one key,
 // unechoed, still ends the wait. SIGSTOP cannot be caught: there the shell
 // puts its settings back, and the program takes the terminal again all the
-// same.
-TEST(Terminal, GivesBackTheTerminalWhileStoppedAndTakesItAgain) {
-  if (under_wine())
-    GTEST_SKIP() << "POSIX job control";
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP}) {
-    SCOPED_TRACE(strsignal(sig));
-    Waiting waiting(as_shell_job());
-    pid_t job = tcgetpgrp(waiting.master);
-    ASSERT_GT(job, 0);
-    std::string screen;
-    kill(job, sig);
-    EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(sig))) << screen;
-    if (sig == SIGSTOP)
-      tcsetattr(waiting.master, TCSANOW, &waiting.before);
-    EXPECT_TRUE(waiting.wait_for_settings_as_before());
-    kill(waiting.pid, kShellFg);
-    EXPECT_TRUE(waiting.wait_for_raw_mode());
-    waiting.type("k");
-    EXPECT_EQ(wait_for(waiting.pid), 0);
-    waiting.expect_settings_as_before();
-    EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos);
-  }
-}
-
-// A stopped wait that the shell goes on with in the background (bg) keeps
-// its hands off the terminal, and is stopped again when it reads it, until
-// it is back in the foreground; a stopped wait that is ended (`kill %1`
-// sends SIGTERM and SIGCONT) ends by the signal, and leaves the shell's
-// settings as they are.
+// same. Going on in the background (bg), it keeps its hands off the
+// terminal, and is stopped again when it reads it, until it is back in the
+// foreground. Ended while stopped (`kill %1` sends SIGTERM and SIGCONT), it
+// ends by the signal and leaves the shell's settings as they are.
 TEST(Terminal, FollowsTheShellsJobControl) {
   if (under_wine())
     GTEST_SKIP() << "POSIX job control";
   const struct {
     const char* name;
+    int stop;           // the signal that stops it
     const char* steps;  // g fg, b bg and stopped again by its read, t SIGTERM and SIGCONT, k a key
     int status;
   } cases[] = {
-      {"bg, then fg and a key", "bgk", 0},
-      {"kill %1", "t", 128 + SIGTERM},
-      {"bg, then kill %1", "bt", 128 + SIGTERM},
+      {"kill -TSTP, fg, a key", SIGTSTP, "gk", 0},
+      {"SIGTTIN, fg, a key", SIGTTIN, "gk", 0},
+      {"SIGTTOU, fg, a key", SIGTTOU, "gk", 0},
+      {"kill -STOP, fg, a key", SIGSTOP, "gk", 0},
+      {"bg, then fg and a key", SIGTSTP, "bgk", 0},
+      {"kill %1", SIGTSTP, "t", 128 + SIGTERM},
+      {"bg, then kill %1", SIGTSTP, "bt", 128 + SIGTERM},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,8 +209,10 @@ TEST(Terminal, FollowsTheShellsJobControl) {
     pid_t job = tcgetpgrp(waiting.master);
     ASSERT_GT(job, 0);
     std::string screen;
-    kill(job, SIGTSTP);
-    EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(SIGTSTP))) << screen;
+    kill(job, c.stop);
+    EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(c.stop))) << screen;
+    if (c.stop == SIGSTOP)
+      tcsetattr(waiting.master, TCSANOW, &waiting.before);
     EXPECT_TRUE(waiting.wait_for_settings_as_before());
     for (const char* step = c.steps; *step != '\0'; ++step) {
       switch (*step) {
@@ -254,6 +236,7 @@ TEST(Terminal, FollowsTheShellsJobControl) {
     }
     EXPECT_EQ(wait_for(waiting.pid), c.status);
     waiting.expect_settings_as_before();
+    EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos) << "the key echoed";
   }
 }
 

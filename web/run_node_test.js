@@ -4,11 +4,12 @@
 //   node run_node_test.js path/to/fluid.js...
 'use strict';
 const {spawnSync} = require('child_process');
+const fs = require('fs');
 const path = require('path');
 
 const runner = path.join(__dirname, 'run-node.js');
-const example = 'Program of fluid \nBy Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\n' +
-                'input f = input a = output is 2.50\nResult of fluid\nAre you Exit Program (y or n) : ';
+// What the worked example writes, answered 10, 4 and y through a pipe.
+const example = fs.readFileSync(path.join(__dirname, '..', 'tests', 'worked-example.txt'), 'utf8');
 const cases = [
   {name: 'the worked example', shell: 'printf "10\\n4\\ny\\n" | node "$0" "$1"', out: example, err: '', status: 0},
   {name: 'a full disk', shell: 'printf "10 4 y\\n" | node "$0" "$1" > /dev/full', out: '',

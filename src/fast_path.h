@@ -1,6 +1,7 @@
-// The quick roads for the numbers people type, read where they lie in the
+// The fast paths for the numbers people type, read where they lie in the
 // input buffer, and for the results they get, written straight into the
-// output buffer: inline, so that the dialogue's loop pays for no call.
+// output buffer: inline, so that the dialogue's loop pays for no call. What
+// they leave, the slow paths of number.cc take.
 #pragma once
 
 #include <bit>
@@ -9,34 +10,51 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal.h"
 #include "scan.h"
 
-namespace plain_number {
+namespace fast_path {
 
-inline bool is_digit(char c) {
-  return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
-}
+// The digits are read eight at a time as one 64-bit word: SWAR (SIMD within
+// a register), the eight-digit parse and check that fast_float has as
+// parse_eight_digits_unrolled and is_made_of_eight_digits_fast, credited
+// there to @aqrit (see also Daniel Lemire, "Quickly parsing eight digits").
+// Unlike those, these take a run of 0 to 8 digits that ends anywhere in the
+// word.
 
-// Eight bytes from p, the first in the lowest byte, less '0' in every byte:
-// a digit is then a byte below 10. A borrow starts only at a byte below '0',
-// so the bytes up to the first that is not a digit, that one included, are
-// exact.
+// Eight bytes from p, the first in the lowest byte, less '0' (0x30) in every
+// byte: a digit is then a byte below 10. A borrow starts only at a byte below
+// '0', so the bytes up to the first that is not a digit, that one included,
+// are exact.
 inline std::uint64_t less_zeros(const char* p) {
   return load8(p) - kOnes * '0';
 }
 
 // How many bytes of t (less_zeros), from the lowest, are digits, 8 for all
-// of them: the top bit marks the bytes that were below '0', and adding 0x76
-// (0x80 - 10) sets it in those that are 10 or more. (A borrow or carry may
-// mark bytes after the first that is not a digit, which are not looked at.)
+// of them. A byte b is a digit when b < 10: the top bit (0x80) marks the
+// bytes that were below '0' (they borrowed, or wrapped to 0xd0 and up), and
+// adding 0x76 = 0x80 - 10 carries into the top bit of every byte of 10 or
+// more (those up to 0x7f; the higher ones have it already). A borrow or
+// carry may mark bytes after the first that is not a digit, which are not
+// looked at.
 inline unsigned leading_digits(std::uint64_t t) {
   std::uint64_t not_digit = (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
   return static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
 }
 
 // The value of the digits in the lowest count bytes of t (less_zeros), 0 to
-// 8 of them, the lowest byte the most significant digit: moved to the top,
-// then two digits at a time, four, eight, with a multiplication each.
+// 8 of them, the lowest byte the most significant digit. They are moved to
+// the top of the word, so that unused bytes are 0, and then joined in pairs,
+// then fours, then eights, a multiplication each:
+//   t * 10 + (t >> 8)  makes each byte 10 * itself + the next byte: the even
+//                      bytes (lowest first) hold two-digit values, < 100;
+//   & 0x00ff...00ff    keeps those, one in each 16-bit lane;
+//   * (1 + (100 << 16)) >> 16  adds each lane, times 100, to the lane above
+//                      it, and keeps the top of it: four digits, < 10^4, in
+//                      each 32-bit lane;
+// and on eight digits the same with 10^4 and 32 bits, written as two
+// multiplications by 100 + 10^6 << 32 and 1 + 10^4 << 32 of the lanes of
+// 16 bits at bytes 0 and 4 and at bytes 2 and 6.
 inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
   if (count <= 4) {  // in 32 bits, a step fewer; none is 0
     auto u = static_cast<std::uint32_t>(t << (32 - 8 * count));
@@ -79,11 +97,9 @@ inline Run read_run(const char* p, bool after_point) {
   return {t, count, count - before, p + count + 1};
 }
 
-// Powers of ten up to 10^15, as integers.
-inline constexpr std::uint64_t kPow10[] = {
-    1,           10,           100,           1000,           10000,           100000,
-    1000000,     10000000,     100000000,     1000000000,     10000000000,     100000000000,
-    1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+// Powers of ten up to 10^7, as integers: a run of digits has at most 7 before
+// another run is joined to it.
+inline constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // Powers of ten up to 10^22, the last that a double holds exactly.
 inline constexpr double kPow10Double[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -101,7 +117,7 @@ inline constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1)
 // float, negated when negative, into *value; end, or nullptr when q lies
 // halfway between two floats. Rounding to float gives the correctly rounded
 // float of the exact value unless q lies exactly halfway (the exact value
-// may lie to either side of it), which is left to the general road.
+// may lie to either side of it), which is left to the slow path.
 inline const char* to_float(double q, const char* end, bool negative, float* value) {
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
@@ -117,8 +133,8 @@ inline const char* to_float(double q, const char* end, bool negative, float* val
 // after them. Clinger's fast path, as fast_float takes it: m and 10^k, k up
 // to 22, are exact doubles, so one multiplication or division rounds
 // m * 10^-k or m / 10^k correctly to double, a value between 10^-22 and
-// 10^37, whose float is normal. Any other exponent is left to the general
-// road.
+// 10^37, whose float is normal. Any other exponent is left to the slow
+// path.
 inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char* e, bool negative,
                                  float* value) {
   if ((*e | 0x20) != 'e')
@@ -161,8 +177,8 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point, then maybe an exponent of one or two digits. Returns the white
 // space byte after it, with the value in *value, or nullptr, leaving the word
-// to the general road. The text must go on to a byte that is neither digit
-// nor point (a NUL, say), with 16 more readable bytes after it.
+// to the slow path. The text must go on to a byte that is neither digit nor
+// point (a NUL, say), with kScanOverread more readable bytes after it.
 //
 // The digits before a point are read in one load, and those after it in
 // another. Up to 7 in all, as most numbers have, are joined in one word
@@ -170,7 +186,7 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
 // 10^k, k up to 7, are exact floats, so the division rounds correctly (the
 // sign is in the divisor). Up to 7 on each side take Clinger's fast path in
 // double; 8 or more on one side a step more. The tests of number_test.cc
-// take the words of their tables by this road and by the general one, and
+// take the words of their tables by this path and by the slow one, and
 // AgreesWithStrtof random words of every shape.
 inline const char* scan(const char* p, float* value) {
   static constexpr float kScale[2][8] = {{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f},
@@ -237,36 +253,13 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
   return (x - tens * 10) << 8 | tens;
 }
 
-// 2^52: below it, the general road rounds 100 |q| with rounded(); above it,
-// every float is a whole number.
-inline constexpr double k2p52 = 4503599627370496.0;
-
-// 100 |q|, exact in double (24 bits times 7 fit in 53).
-inline double hundredths(float q) {
-  return std::fabs(static_cast<double>(q) * 100.0);
-}
-
-// h, below 2^52, rounded to an integer, ties to even, as printf rounds the
-// exact value of a float to two decimals: one instruction in the rounding
-// every program starts with (built with -fno-math-errno, which lets the
-// compiler make llrint one instruction).
-inline std::uint64_t rounded(double h) {
-  return static_cast<std::uint64_t>(std::llrint(h));
-}
-
-// The two digits of every number below 100, one after the other.
-inline constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // Writes q at dst as write_fixed2 does, when it is below 10^14, and returns
 // the end of what it wrote; otherwise returns nullptr. Below 99.995, as
 // most results are, the one or two digits before the point and the two
 // after it are worked out with one division and copied from a table;
 // otherwise the digits are made eight at a time and copied with the point
-// put in, where the general road divides by 100 a pair of digits at a
-// time. The test AgreesWithPrintf checks both roads against printf, and
+// put in, where the slow path divides by 100 a pair of digits at a time.
+// The test AgreesWithPrintf checks both paths against printf, and
 // format_check_all every float.
 inline char* write(float q, char* dst) {
   double h = hundredths(q);
@@ -294,7 +287,8 @@ inline char* write(float q, char* dst) {
   std::uint64_t text;  // the last eight digits, with the cents
   if (n < 100000000) {
     std::uint64_t digits = eight_digits(n);
-    auto zeros = static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 40)) / 8;
+    // n >= 10^4: one of the first four of its eight digits is not 0.
+    auto zeros = static_cast<unsigned>(std::countr_zero(digits)) / 8;
     text = digits + kOnes * '0';
     store8(dst, text >> (8 * zeros));
     point = dst + 6 - zeros;
@@ -313,4 +307,4 @@ inline char* write(float q, char* dst) {
   return point + 3;
 }
 
-}  // namespace plain_number
+}  // namespace fast_path
