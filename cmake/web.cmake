@@ -1,19 +1,12 @@
 # The WebAssembly build (preset "web"): fluid.js, the program for a web page
-# or node, and fluid.html, one self-contained page that runs it in a terminal.
-set(FLUID_XTERM_DIR ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/xterm CACHE PATH "xterm.js, from npm")
-set(FLUID_XTERM_FIT_DIR ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/addon-fit CACHE PATH
-    "xterm.js's fit addon, from npm")
-if(NOT EXISTS ${FLUID_XTERM_DIR}/lib/xterm.js OR NOT EXISTS ${FLUID_XTERM_FIT_DIR}/lib/addon-fit.js)
-  message(FATAL_ERROR "xterm.js or its fit addon not found in ${FLUID_XTERM_DIR}, "
-                      "${FLUID_XTERM_FIT_DIR}: run scripts/install-deps web (or npm ci in web/)")
-endif()
-
+# or node, and fluid.html, one self-contained page that runs it.
 set_target_properties(fluid PROPERTIES SUFFIX .js)
 target_link_options(fluid PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384  # the dialogue waits for the page's input
   -sMODULARIZE -sEXPORT_NAME=createFluid  # a new program each time the page starts it
   -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main -sEXPORTED_RUNTIME_METHODS=ccall
-  -sSINGLE_FILE -sENVIRONMENT=web,node)
+  -sSINGLE_FILE -sENVIRONMENT=web,node
+  -Oz)  # for size: the page is downloaded, and its program runs at a person's pace
 # The stack the program gets; empty for Emscripten's default (5 MiB up to
 # 3.1.26, 64 KiB since). The tests build the page with 64 KiB too. The
 # setting is named TOTAL_STACK in Emscripten 3.1.6 and STACK_SIZE later,
@@ -32,11 +25,8 @@ endif()
 set(web ${PROJECT_SOURCE_DIR}/web)
 add_custom_command(
   OUTPUT fluid.html
-  COMMAND ${CMAKE_COMMAND} -DXTERM_DIR=${FLUID_XTERM_DIR} -DFIT_DIR=${FLUID_XTERM_FIT_DIR}
-          -DFLUID_JS=$<TARGET_FILE:fluid> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/fluid.html
+  COMMAND ${CMAKE_COMMAND} -DFLUID_JS=$<TARGET_FILE:fluid> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/fluid.html
           -P ${web}/make-page.cmake
-  DEPENDS fluid ${web}/page.html ${web}/terminal.js ${web}/line-editor.js ${web}/make-page.cmake
-          ${FLUID_XTERM_DIR}/lib/xterm.js ${FLUID_XTERM_DIR}/css/xterm.css
-          ${FLUID_XTERM_FIT_DIR}/lib/addon-fit.js
+  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/make-page.cmake
   COMMENT "Writing the page fluid.html")
 add_custom_target(page ALL DEPENDS fluid.html)

@@ -1,6 +1,8 @@
-// The page in a real browser: headless Chromium, driven by puppeteer-core,
-// typed at as a person would type, each case's terminal text compared with
-// the transcript a terminal shows for the console build.
+// The page in a real browser, headless Chromium driven by puppeteer-core, as
+// people use it: typed at, pasted into, turned and zoomed on a phone, by
+// keyboard alone, and as a screen reader meets it (the focused field's name
+// in Chromium's accessibility tree, the text added to live regions), with
+// axe-core.
 //   node page_test.js path/to/fluid.html [screenshot.png]
 'use strict';
 const fs = require('fs');
@@ -8,35 +10,41 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const page_file = path.resolve(process.argv[2]);
+const pageFile = path.resolve(process.argv[2]);
 const screenshot = process.argv[3];
 
-const banner = 'Program of fluid\nBy Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\n';
+// What the worked example writes, answered 10, 4 and y through a pipe: what
+// the page shows but for the lines typed.
+const workedExample = fs.readFileSync(path.join(__dirname, '..', 'tests', 'worked-example.txt'), 'utf8');
+const banner = 'Program of fluid \nBy Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\n';
 const question = 'Result of fluid\nAre you Exit Program (y or n) : ';
+const exitQuestion = 'Are you Exit Program (y or n) :';
 const pass = (f, a, q) => `input f = ${f}\ninput a = ${a}\noutput is ${q}\n` + question;
+const kMaxBytes = 120 * 1024;
 
-// Each case: what the person does, then the terminal's text, whether the
-// program has ended, and the rows that must be red (standard error).
+// Each case: what the person does, then the transcript (as a console shows
+// it, the lines typed where they were typed), and whether it has ended.
 const cases = [
   {
     name: 'the worked example, then a key',
-    steps: [['type', '10'], ['enter'], ['type', '4'], ['enter'], ['type', 'y'], ['enter'],
-            ['wait', banner + pass('10', '4', '2.50') + 'y'], ['screenshot'], ['type', 'k']],
-    screen: banner + pass('10', '4', '2.50') + 'y',
+    steps: [['type', '10'], ['enter'], ['type', '4'], ['enter'], ['screenshot'], ['type', 'y'], ['enter'],
+            ['type', 'k']],
+    screen: banner + pass('10', '4', '2.50') + 'y\n',
+    output: workedExample,
     ended: true,
   },
   {
-    name: 'a refused word',
+    name: 'a refused word, and its message marked as an error',
     steps: [['type', 'abc'], ['enter']],
-    screen: banner + 'input f = abc\nfluid: not a number: abc\ninput f =',
-    red: ['fluid: not a number: abc'],
+    screen: banner + 'input f = abc\nfluid: not a number: abc\ninput f = ',
+    errors: ['fluid: not a number: abc'],
     ended: false,
   },
   {
     name: 'two passes',
     steps: [['type', '1'], ['enter'], ['type', '3'], ['enter'], ['type', 'n'], ['enter'],
             ['type', '-7'], ['enter'], ['type', '2'], ['enter'], ['type', 'y'], ['enter'], ['type', ' ']],
-    screen: banner + pass('1', '3', '0.33') + 'n\n' + pass('-7', '2', '-3.50') + 'y',
+    screen: banner + pass('1', '3', '0.33') + 'n\n' + pass('-7', '2', '-3.50') + 'y\n',
     ended: true,
   },
   {
@@ -46,62 +54,54 @@ const cases = [
     ended: true,
   },
   {
-    name: 'zero divisors',
+    name: 'zero divisors, and Enter as the key',
     steps: [['type', '5 0 n'], ['enter'], ['type', '0 0 y'], ['enter'], ['enter']],
     screen: banner + 'input f = 5 0 n\ninput a = output is inf\n' + question +
             'input f = 0 0 y\ninput a = output is nan\n' + question,
     ended: true,
   },
   {
-    name: 'Backspace edits the line',
-    steps: [['type', '19'], ['backspace'], ['type', '0'], ['enter'], ['type', '44'], ['backspace'],
-            ['enter'], ['type', 'yes'], ['enter'], ['type', 'x']],
-    screen: banner + pass('10', '4', '2.50') + 'yes',
+    name: 'an empty line answers nothing',
+    steps: [['enter'], ['type', '10'], ['enter'], ['type', '4 y'], ['enter'], ['type', 'k']],
+    screen: banner + 'input f = \n10\ninput a = 4 y\noutput is 2.50\n' + question,
     ended: true,
   },
   {
-    name: 'Ctrl-D on an empty line ends the input',
-    steps: [['type', '10'], ['enter'], ['ctrl-d']],
-    screen: banner + 'input f = 10\ninput a =',
-    ended: true,
-  },
-  {
-    name: 'a tab in pasted cells is white space',
-    steps: [['paste', '10\t4\n'], ['wait', banner + 'input f = 10 4\ninput a = output is 2.50\n' + question],
-            ['type', 'y'], ['enter'], ['type', 'k']],
-    screen: banner + 'input f = 10 4\ninput a = output is 2.50\n' + question + 'y',
-    ended: true,
-  },
-  {
-    name: 'arrow keys edit the line, and never reach the program',
-    steps: [['type', '12'], ['press', 'ArrowLeft'], ['type', '3'], ['press', 'Home'], ['press', 'Delete'],
-            ['press', 'End'], ['type', '0'], ['press', 'ArrowUp'], ['press', 'ArrowDown'], ['enter'],
+    name: 'Backspace and the arrow keys edit the field',
+    steps: [['type', '19'], ['press', 'Backspace'], ['type', '0'], ['press', 'ArrowLeft'], ['type', '2'],
+            ['press', 'Home'], ['press', 'Delete'], ['press', 'End'], ['type', '5'], ['enter'],
             ['type', '4 y'], ['enter'], ['type', 'k']],
-    screen: banner + pass('320', '4 y', '80.00'),
+    screen: banner + pass('205', '4 y', '51.25'),
     ended: true,
   },
   {
-    name: 'Backspace after an emoji takes it whole',
-    steps: [['type', '1'], ['type', '😀'], ['backspace'], ['type', '0'], ['enter'], ['type', '4 y'], ['enter'],
-            ['type', 'k']],
-    screen: banner + 'input f = 10\ninput a = 4 y\noutput is 2.50\n' + question,
+    name: 'Ctrl+D in an empty field ends the input',
+    steps: [['type', '10'], ['enter'], ['ctrl', 'KeyD']],
+    screen: banner + 'input f = 10\ninput a = \n',
     ended: true,
   },
   {
-    name: 'Ctrl-U clears the line',
-    steps: [['type', '99'], ['ctrl', 'KeyU'], ['type', '10 4 y'], ['enter'], ['type', 'k']],
-    screen: banner + 'input f = 10 4 y\ninput a = output is 2.50\n' + question,
+    name: 'Ctrl+D in a field with text is not the end',
+    steps: [['type', '10'], ['ctrl', 'KeyD'], ['enter'], ['type', '4 y'], ['enter'], ['type', 'k']],
+    screen: banner + pass('10', '4 y', '2.50'),
     ended: true,
   },
-  {
-    // As at a terminal, what is pasted is echoed at once, and read a line at
-    // a time as the program asks.
-    name: 'pasted lines are taken one by one',
-    steps: [['paste', '10\n4\nn\n1 3\ny\n'], ['type', 'k']],
-    screen: banner + 'input f = 10\n4\nn\n1 3\ny\ninput a = output is 2.50\n' + question +
-            'input f = input a = output is 0.33\n' + question,
-    ended: true,
-  },
+];
+
+// Pastes and text put in at once by an on-screen keyboard or an input
+// method: split into lines at LF, CR LF and CR; each line shows at the prompt
+// that takes it; an unfinished last part stays in the field.
+const pastes = [
+  {name: 'lines ending in LF, the last unfinished', text: '10\n4\nn\n7', how: 'paste',
+   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+  {name: 'lines ending in CR LF, the last unfinished', text: '10\r\n4\r\nn\r\n7', how: 'paste',
+   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+  {name: 'lines ending in CR, the last unfinished', text: '10\r4\rn\r7', how: 'paste',
+   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+  {name: 'cells of a spreadsheet: a tab between them', text: '10\t4\n', how: 'paste',
+   screen: banner + 'input f = 10\t4\ninput a = output is 2.50\n' + question, field: ''},
+  {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
+   screen: banner + 'input f = 10\ninput a = 4\noutput is 2.50\n' + question, field: ''},
 ];
 
 async function until(page, test, what, ...args) {
@@ -113,117 +113,65 @@ async function until(page, test, what, ...args) {
   throw new Error('gave up waiting for ' + what);
 }
 
-async function run_case(browser, c) {
+// The text added to the page's live regions, as a screen reader is given
+// it, collected from the start in window.fluidHeard.
+function listenToLiveRegions() {
+  window.fluidHeard = [];
+  new MutationObserver((records) => {
+    for (const r of records) {
+      const region = r.target.nodeType === 1 ? r.target : r.target.parentElement;
+      const live = region && region.closest('[aria-live], [role=status], [role=alert], [role=log]');
+      if (!live)
+        continue;
+      for (const node of r.addedNodes)
+        if (node.textContent.trim() !== '')
+          window.fluidHeard.push(node.textContent.trim());
+      if (r.type === 'characterData' && r.target.textContent.trim() !== '')
+        window.fluidHeard.push(r.target.textContent.trim());
+    }
+  }).observe(document, {subtree: true, childList: true, characterData: true});
+}
+
+// A new page with the program at its first prompt, network refused;
+// `before` runs in the page before its own scripts.
+async function open(browser, viewport = {width: 820, height: 640}, before = null) {
   const page = await browser.newPage();
-  await page.setViewport({width: 820, height: 640});
-  const fetched = [];
+  await page.setViewport(viewport);
+  page.fetched = [];
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
     if (url.startsWith('file:') || url.startsWith('data:')) {
       request.continue();
     } else {
-      fetched.push(url);
+      page.fetched.push(url);
       request.abort();
     }
   });
-  await page.goto('file://' + page_file);
-  await until(page, () => window.fluidScreen && window.fluidScreen().endsWith('input f ='), 'the first prompt');
-  await page.focus('.xterm-helper-textarea');
-  for (const [action, text] of c.steps) {
-    if (action === 'type')
-      await page.keyboard.type(text, {delay: 20});
-    else if (action === 'enter')
-      await page.keyboard.press('Enter');
-    else if (action === 'backspace')
-      await page.keyboard.press('Backspace');
-    else if (action === 'press')
-      await page.keyboard.press(text);
-    else if (action === 'ctrl-d' || action === 'ctrl')
-      await ctrl(page, action === 'ctrl' ? text : 'KeyD');
-    else if (action === 'paste')
-      await page.evaluate((t) => window.fluidTerminal.paste(t), text);
-    else if (action === 'wait')
-      await until(page, (t) => window.fluidScreen() === t, JSON.stringify(text), text).catch(() => {});
-    else if (action === 'screenshot' && screenshot)
-      await page.screenshot({path: screenshot});
-  }
-  // Let the program catch up, then look.
-  const expected = c.screen.replace(/ +$/gm, '');
-  await until(page, (t, ended) => window.fluidScreen() === t && window.fluidRunning() === !ended,
-              'the expected screen', expected, c.ended).catch(() => {});
-  const screen = await page.evaluate(() => window.fluidScreen());
-  const running = await page.evaluate(() => window.fluidRunning());
-  const problems = [];
-  if (screen !== expected)
-    problems.push('screen:\n' + screen + '\n--- expected:\n' + expected);
-  if (running === c.ended)
-    problems.push(c.ended ? 'still running' : 'ended');
-  if (c.ended) {
-    const status = await page.$eval('#status', (e) => e.textContent);
-    if (!status.includes('ended') || !(await page.$('#start-again')))
-      problems.push('no word of the end and no way to start again: ' + JSON.stringify(status));
-  }
-  for (const row of c.red || []) {
-    const red = await page.evaluate((row) => {
-      const buffer = window.fluidTerminal.buffer.active;
-      for (let i = 0; i < buffer.length; ++i) {
-        const line = buffer.getLine(i);
-        if (line.translateToString(true) === row) {
-          const cell = line.getCell(0);
-          return cell.isFgPalette() && cell.getFgColor() === 1;
-        }
-      }
-      return false;
-    }, row);
-    if (!red)
-      problems.push('not in red: ' + row);
-  }
-  if (fetched.length > 0)
-    problems.push('fetched from the network: ' + fetched.join(' '));
-  await page.close();
-  return problems;
-}
-
-// A new page with the program at its first prompt; `before` runs in the
-// page before its own scripts.
-async function open(browser, viewport = {width: 820, height: 640}, before = null) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(listenToLiveRegions);
   if (before)
     await page.evaluateOnNewDocument(before);
-  await page.goto('file://' + page_file);
+  await page.goto('file://' + pageFile);
   if (!before)
-    await until(page, () => window.fluidScreen && window.fluidScreen().endsWith('input f ='), 'the first prompt');
+    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT',
+                'the first prompt');
   return page;
 }
 
-const activeId = (page) => page.evaluate(() => document.activeElement &&
-  (document.activeElement.id || document.activeElement.className));
-
-// Every WCAG 2.1 A and AA rule of axe-core, and its rules for landmarks.
-async function axeViolations(page, when) {
-  await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
-  const found = await page.evaluate(async () => {
-    const result = await axe.run(document, {
-      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']},
-      rules: {'landmark-one-main': {enabled: true}, 'region': {enabled: true}},
-    });
-    return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(' ')}`);
-  });
-  return found.map((v) => `axe, ${when}: ${v}`);
-}
-
-// Whether the cursor's row of the terminal is inside the window.
-const cursorInView = (page) => page.evaluate(() => {
-  const term = window.fluidTerminal;
-  const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-  const row = screen.height / term.rows;
-  const top = screen.top + term.buffer.active.cursorY * row;
-  return top >= 0 && top + row <= window.innerHeight;
+const screenText = (page) => page.evaluate(() => window.fluidScreen());
+const fieldValue = (page) => page.evaluate(() => {
+  const f = document.querySelector('#transcript input');
+  return f ? f.value : null;
 });
 
-// Presses key with Control held.
+// The accessible name of the focused element, from Chromium's
+// accessibility tree.
+async function focusedName(page) {
+  const focused = await page.evaluateHandle(() => document.activeElement);
+  const node = await page.accessibility.snapshot({root: focused, interestingOnly: false});
+  return node ? node.name : null;
+}
+
 async function ctrl(page, key) {
   await page.keyboard.down('Control');
   await page.keyboard.press(key);
@@ -234,109 +182,313 @@ async function ctrl(page, key) {
 async function finish(page) {
   await page.keyboard.type('1 1 y');
   await page.keyboard.press('Enter');
+  await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
   await page.keyboard.press('KeyK');
   await until(page, () => !window.fluidRunning(), 'the end');
 }
 
-async function passes(page, count) {
-  await page.focus('.xterm-helper-textarea');
-  for (let i = 0; i < count; ++i) {
-    await page.keyboard.type('1', {delay: 5});
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('3', {delay: 5});
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('n', {delay: 5});
-    await page.keyboard.press('Enter');
+async function runCase(browser, c) {
+  const page = await open(browser);
+  for (const [action, text] of c.steps) {
+    if (action === 'type')
+      await page.keyboard.type(text, {delay: 10});
+    else if (action === 'enter')
+      await page.keyboard.press('Enter');
+    else if (action === 'press')
+      await page.keyboard.press(text);
+    else if (action === 'ctrl')
+      await ctrl(page, text);
+    else if (action === 'screenshot' && screenshot)
+      await page.screenshot({path: screenshot});
   }
-  await until(page, (n) => (window.fluidScreen().match(/output is 0.33/g) || []).length === n &&
-              window.fluidScreen().endsWith('input f ='), `${count} passes`, count);
+  await until(page, (t, ended) => window.fluidScreen() === t && window.fluidRunning() === !ended,
+              'the expected screen', c.screen, c.ended).catch(() => {});
+  const problems = [];
+  const screen = await screenText(page);
+  if (screen !== c.screen)
+    problems.push('screen:\n' + JSON.stringify(screen) + '\n--- expected:\n' + JSON.stringify(c.screen));
+  if (c.output !== undefined && (await page.evaluate(() => window.fluidOutput())) !== c.output)
+    problems.push('output: ' + JSON.stringify(await page.evaluate(() => window.fluidOutput())));
+  if ((await page.evaluate(() => window.fluidRunning())) === c.ended)
+    problems.push(c.ended ? 'still running' : 'ended');
+  if (c.ended && !(await page.$('#start-again')))
+    problems.push('no way to start again');
+  for (const error of c.errors || []) {
+    const marked = await page.$$eval('#transcript .error', (es) => es.map((e) => {
+      const style = getComputedStyle(e);
+      return {text: e.textContent, bold: parseInt(style.fontWeight, 10) >= 600,
+              bar: parseFloat(style.borderLeftWidth) > 0};
+    }));
+    const found = marked.find((m) => m.text === error);
+    if (!found || !found.bold || !found.bar)
+      problems.push('not marked as an error (bold, with a bar): ' + error + ' ' + JSON.stringify(marked));
+  }
+  if (page.fetched.length > 0)
+    problems.push('fetched from the network: ' + page.fetched.join(' '));
+  await page.close();
+  return problems;
 }
 
+// Puts text in the field as a paste, or as an on-screen keyboard or input
+// method puts it in at once.
+async function putIn(page, text, how) {
+  if (how === 'paste') {
+    await page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.activeElement.dispatchEvent(
+          new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+    }, text);
+  } else {
+    await page.keyboard.sendCharacter(text);  // beforeinput, insertText, with the line breaks
+  }
+}
+
+async function runPaste(browser, c) {
+  const page = await open(browser);
+  await putIn(page, c.text, c.how);
+  await until(page, (t) => window.fluidScreen() === t, 'the expected screen', c.screen).catch(() => {});
+  const problems = [];
+  const screen = await screenText(page);
+  if (screen !== c.screen)
+    problems.push('screen:\n' + JSON.stringify(screen) + '\n--- expected:\n' + JSON.stringify(c.screen));
+  const value = await fieldValue(page);
+  if (value !== c.field)
+    problems.push('left in the field: ' + JSON.stringify(value));
+  await page.close();
+  return problems;
+}
+
+// Every WCAG 2.2 A and AA rule of axe-core, and its best practices.
+async function axeViolations(page, when) {
+  await page.addScriptTag({path: require.resolve('axe-core/axe.min.js')});
+  const found = await page.evaluate(async () => {
+    const result = await axe.run(document, {
+      runOnly: {type: 'tag',
+                values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice']},
+    });
+    return result.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target).join(' ')}`);
+  });
+  return found.map((v) => `axe, ${when}: ${v}`);
+}
+
+// WCAG 1.4.12's text spacing, as a reader's style sheet may set it.
+const textSpacing = `* { line-height: 1.5 !important; letter-spacing: 0.12em !important;
+  word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }`;
+
+// What is cut off or scrolls sideways: the page wider than the window, or
+// a line of the transcript wider than its box.
+const overflow = (page) => page.evaluate(() => {
+  const found = [];
+  const wide = document.documentElement.scrollWidth - window.innerWidth;
+  if (wide > 0)
+    found.push(`the page is ${wide} px wider than the window`);
+  const box = document.getElementById('transcript');
+  if (box.scrollWidth > box.clientWidth)
+    found.push(`the transcript is ${box.scrollWidth - box.clientWidth} px wider than its box`);
+  const right = box.getBoundingClientRect().right;
+  for (const e of box.querySelectorAll('span, input'))
+    for (const r of e.getClientRects())
+      if (r.right > right + 0.5)
+        found.push(`cut off: ${JSON.stringify(e.textContent || e.value)}`);
+  return found;
+});
+
 const checks = [
-  ['one offline file under 600 KB', async () =>
-    fs.statSync(page_file).size < 600 * 1024 ? [] : [`${fs.statSync(page_file).size} bytes`]],
-  ['keyboard only: Tab leaves the terminal, Shift+Tab comes back, the end focuses Start again', async (browser) => {
+  [`one offline file of at most ${kMaxBytes / 1024} KB`, async () => {
+    const size = fs.statSync(pageFile).size;
+    return size <= kMaxBytes ? [] : [`${size} bytes`];
+  }],
+  ['the focused field is named by the prompt it answers, at each prompt', async (browser) => {
     const page = await open(browser);
     const problems = [];
-    await page.focus('.xterm-helper-textarea');
+    const steps = [
+      ['input f =', '10'], ['input a =', '4'], [exitQuestion, 'n'], ['input f =', 'abc'],
+      ['input f =', '1 3'], [exitQuestion, 'y'],
+    ];
+    for (const [prompt, answer] of steps) {
+      const name = await focusedName(page);
+      if (name === null || !name.includes(prompt) || name.length > prompt.length + 2)
+        problems.push(`at ${JSON.stringify(prompt)} the field is named ${JSON.stringify(name)}`);
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await page.close();
+    return problems;
+  }],
+  ['live regions: each result and message once, no prompt said again, "Press a key" once', async (browser) => {
+    const page = await open(browser);
+    for (const answer of ['10', '4', 'n', '1', '3', 'y']) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    const heard = await page.evaluate(() => window.fluidHeard);
+    const problems = [];
+    const count = (text) => heard.filter((h) => h.includes(text)).length;
+    for (const [text, times] of [['output is 2.50', 1], ['output is 0.33', 1], ['Result of fluid', 2],
+                                 ['Press a key to end fluid.', 1], ['Orrisfield school', 1]])
+      if (count(text) !== times)
+        problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
+    // The prompts are heard as the fields' names; asked twice each, they may
+    // be heard at most twice.
+    for (const prompt of ['input f =', 'input a =', exitQuestion])
+      if (count(prompt) > 2)
+        problems.push(`${JSON.stringify(prompt)} heard ${count(prompt)} times`);
+    for (const typed of ['10', '4'])
+      if (heard.includes(typed))
+        problems.push(`the typed ${typed} was said again`);
+    if (problems.length > 0)
+      problems.push('heard: ' + JSON.stringify(heard));
+    await page.close();
+    return problems;
+  }],
+  ['keyboard only: Tab leaves the field, Shift+Tab comes back, the end focuses Start again', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    const onField = () => page.evaluate(() => document.activeElement.nodeName === 'INPUT');
     await page.keyboard.press('Tab');
-    if ((await activeId(page)) === 'xterm-helper-textarea')
-      problems.push('Tab stays in the terminal');
+    if (await onField())
+      problems.push('Tab stays in the field');
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
-    if ((await activeId(page)) !== 'xterm-helper-textarea')
-      problems.push('Shift+Tab does not come back to the terminal: ' + await activeId(page));
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Tab');
-    await page.keyboard.up('Shift');
-    if ((await activeId(page)) !== 'screen-reader')
-      problems.push('Shift+Tab from the terminal does not reach the check box: ' + await activeId(page));
-    await page.keyboard.press('Tab');
+    if (!(await onField()))
+      problems.push('Shift+Tab does not come back to the field');
     await finish(page);
-    if ((await activeId(page)) !== 'start-again')
-      problems.push('the end leaves the focus on ' + await activeId(page));
-    if (!(await page.evaluate(() => window.fluidTerminal.options.disableStdin)))
-      problems.push('the ended terminal still takes input');
+    if ((await page.evaluate(() => document.activeElement.id)) !== 'start-again')
+      problems.push('the end leaves the focus elsewhere than on Start again');
     if ((await page.title()) !== 'fluid (ended)')
       problems.push('title at the end: ' + await page.title());
     await page.keyboard.press('Enter');
-    await until(page, () => window.fluidRunning() && window.fluidScreen() === 'Program of fluid\n' +
-                'By Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\ninput f =', 'a fresh start')
+    await until(page, (b) => window.fluidRunning() && window.fluidScreen() === b + 'input f = ' &&
+                document.activeElement.nodeName === 'INPUT', 'a fresh start', banner)
       .catch(() => problems.push('Enter on Start again does not start afresh'));
     if ((await page.title()) !== 'fluid')
       problems.push('title after starting again: ' + await page.title());
     await page.close();
     return problems;
   }],
-  ['axe-core finds no WCAG 2.1 A or AA violation: at load, with an error, without screen reader words, at the end',
+  ['Up recalls the lines of this run, and nothing after Start again', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowUp');
+    if ((await fieldValue(page)) !== '10')
+      problems.push('Up at the second prompt gives ' + JSON.stringify(await fieldValue(page)));
+    await page.keyboard.press('ArrowDown');
+    if ((await fieldValue(page)) !== '')
+      problems.push('Down gives ' + JSON.stringify(await fieldValue(page)));
+    await page.keyboard.type('4');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    await page.keyboard.press('Enter');  // Start again
+    await until(page, () => document.activeElement.nodeName === 'INPUT', 'a fresh field');
+    await page.keyboard.press('ArrowUp');
+    if ((await fieldValue(page)) !== '')
+      problems.push('Up after Start again recalls ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
+  ['the key wait ends by a key, and on a touch screen by a tap', async (browser) => {
+    const problems = [];
+    for (const how of ['key', 'tap']) {
+      const page = await open(browser, {width: 360, height: 640, isMobile: true, hasTouch: true});
+      await page.keyboard.type('10 4 y');
+      await page.keyboard.press('Enter');
+      await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+      if (!(await page.evaluate(() => window.fluidRunning())))
+        problems.push(`${how}: ended before the key`);
+      if (how === 'key')
+        await page.keyboard.press('Space');
+      else
+        await page.touchscreen.tap(180, 100);
+      await until(page, () => !window.fluidRunning(), 'the end').catch(() => problems.push(`${how}: still waiting`));
+      if (!(await screenText(page)).endsWith(question))
+        problems.push(`${how}: the key reached the transcript`);
+      await page.close();
+    }
+    return problems;
+  }],
+  ['a phone turned with an answer half typed (640 x 360 and back), then Backspace and a new answer', async (browser) => {
+    const problems = [];
+    const phone = (width, height) => ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
+    const page = await open(browser, phone(640, 360));
+    await page.keyboard.type('10 4 n');
+    await page.keyboard.press('Enter');
+    await until(page, () => window.fluidScreen().endsWith('input f = '), 'the second pass');
+    for (const [from, to] of [[phone(640, 360), phone(360, 640)], [phone(360, 640), phone(640, 360)]]) {
+      await page.setViewport(from);
+      await page.keyboard.type('12');
+      await page.setViewport(to);
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('5');
+      if ((await fieldValue(page)) !== '15')
+        problems.push(`turned to ${to.width} x ${to.height}: the field holds ${JSON.stringify(await fieldValue(page))}`);
+      const before = await page.evaluate(() => document.activeElement.previousSibling.textContent);
+      if (!before.endsWith('input f = '))
+        problems.push(`turned: the field is not after its prompt, but after ${JSON.stringify(before)}`);
+      problems.push(...(await overflow(page)).map((p) => `turned to ${to.width} x ${to.height}: ${p}`));
+      await page.keyboard.press('Backspace');
+      await page.keyboard.press('Backspace');
+    }
+    await page.keyboard.type('1 3 y');
+    await page.keyboard.press('Enter');
+    const expected = banner + 'input f = 10 4 n\ninput a = output is 2.50\n' + question +
+                     'input f = 1 3 y\ninput a = output is 0.33\n' + question;
+    await until(page, (t) => window.fluidScreen() === t, 'the result', expected)
+      .catch(async () => problems.push('screen: ' + JSON.stringify(await screenText(page))));
+    await page.close();
+    return problems;
+  }],
+  ['320 px wide with WCAG 1.4.12 text spacing: nothing cut off, no sideways scrolling', async (browser) => {
+    const page = await open(browser, {width: 320, height: 640, isMobile: true, hasTouch: true});
+    await page.addStyleTag({content: textSpacing});
+    await page.keyboard.type('abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnop');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('1e3 1 n');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('1234567.5 7');
+    await page.keyboard.press('Enter');
+    await until(page, () => window.fluidScreen().endsWith('(y or n) : '), 'the exit question');
+    const problems = await overflow(page);
+    const font = await page.$eval('#transcript input', (e) => parseFloat(getComputedStyle(e).fontSize));
+    if (font < 16)
+      problems.push(`the field's text is ${font} px`);
+    await page.close();
+    return problems;
+  }],
+  ['a pasted line of 200,000 characters is answered within 3 s', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    const started = Date.now();
+    await putIn(page, '1'.repeat(200000) + '\n', 'paste');
+    await until(page, () => /fluid: number too long: 1{40}\.\.\.\ninput f = $/.test(window.fluidScreen()), 'the answer')
+      .catch(() => problems.push('no answer'));
+    const took = Date.now() - started;
+    if (took > 3000)
+      problems.push(`answered after ${took} ms`);
+    await page.close();
+    return problems;
+  }],
+  ['axe-core finds no WCAG 2.2 A or AA violation, nor of best practice: at load, with an error, at the end',
     async (browser) => {
       const page = await open(browser);
       let problems = await axeViolations(page, 'at load');
-      await page.focus('.xterm-helper-textarea');
       await page.keyboard.type('abc');
       await page.keyboard.press('Enter');
       await until(page, () => window.fluidScreen().includes('fluid: not a number: abc'), 'the error');
       problems = problems.concat(await axeViolations(page, 'with an error'));
-      await page.click('#screen-reader');
-      problems = problems.concat(await axeViolations(page, 'screen reader words off'));
-      await page.focus('.xterm-helper-textarea');
+      await page.focus('#transcript input');
       await finish(page);
       problems = problems.concat(await axeViolations(page, 'at the end'));
       await page.close();
       return problems;
     }],
-  ['a 360 px phone with touch: no sideways scrolling, the cursor in view after several passes', async (browser) => {
-    const page = await open(browser, {width: 360, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
-    const problems = [];
-    await passes(page, 6);
-    const wide = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-    if (wide > 0)
-      problems.push(`the page is ${wide} px wider than the phone`);
-    if (!(await cursorInView(page)))
-      problems.push('the cursor is out of view');
-    const font = await page.$eval('.xterm-helper-textarea', (e) => parseFloat(getComputedStyle(e).fontSize));
-    if (font < 16)
-      problems.push(`the input text is ${font} px`);
-    await page.close();
-    return problems;
-  }],
-  ['a small window at twice the scale (1366 x 768 at 200%): the cursor in view', async (browser) => {
-    const page = await open(browser, {width: 683, height: 384, deviceScaleFactor: 2});
-    const problems = [];
-    await passes(page, 5);
-    if (!(await cursorInView(page)))
-      problems.push('the cursor is out of view');
-    await finish(page);
-    const statusInView = await page.$eval('#status', (e) => {
-      const r = e.getBoundingClientRect();
-      return r.top >= 0 && r.bottom <= window.innerHeight + 1;  // as scrolled, to the pixel
-    });
-    if (!statusInView)
-      problems.push('the end of the program is out of view');
-    await page.close();
-    return problems;
-  }],
   ['without WebAssembly the page says what is missing', async (browser) => {
     const page = await open(browser, undefined, () => { delete window.WebAssembly; });
     const problems = [];
@@ -349,60 +501,16 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['Ctrl+C copies a selection, and with none drops the line', async (browser) => {
-    const page = await open(browser);
-    const problems = [];
-    await page.focus('.xterm-helper-textarea');
-    await page.evaluate(() => window.fluidTerminal.selectAll());
-    await ctrl(page, 'KeyC');
-    const copied = await page.evaluate(() => window.fluidCopied || '');
-    if (!copied.includes('Orrisfield school'))
-      problems.push('copied: ' + JSON.stringify(copied));
-    await page.evaluate(() => window.fluidTerminal.clearSelection());
-    await page.keyboard.type('99');
-    await ctrl(page, 'KeyC');
-    await page.keyboard.type('10 4 y');
-    await page.keyboard.press('Enter');
-    await until(page, () => window.fluidScreen().includes('output is 2.50'), 'the result')
-      .catch(async () => problems.push('screen: ' + await page.evaluate(() => window.fluidScreen())));
-    await page.close();
-    return problems;
-  }],
-  ['screen readers hear the prompts, the results, the errors and the editing', async (browser) => {
-    const page = await open(browser);
-    const problems = [];
-    const heard = () => page.$$eval('#spoken p', (ps) => ps.map((p) => p.textContent));
-    await until(page, () => [...document.querySelectorAll('#spoken p')].some((p) => p.textContent === 'input f = '),
-                'the first prompt in words').catch(() => {});
-    await page.focus('.xterm-helper-textarea');
-    await page.keyboard.type('a');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.type('x');
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('10 4 n');
-    await page.keyboard.press('Enter');
-    await until(page, () => window.fluidScreen().endsWith('(y or n) : input f ='), 'the second pass');
-    const words = await heard();
-    // Single characters as they are typed; lines as the terminal shows them.
-    for (const expected of ['a', 'erased a', 'x'])
-      if (!words.includes(expected))
-        problems.push('not heard: ' + JSON.stringify(expected));
-    for (const expected of ['Program of fluid', 'input f = ', 'fluid: not a number: x', 'output is 2.50',
-                            'Result of fluid', 'Are you Exit Program (y or n) : input f = '])
-      if (!words.some((w) => w.includes(expected)))
-        problems.push('not heard: ' + JSON.stringify(expected));
-    // Turned off and on again: the focus stays on the check box, and the
-    // prompt is said again.
-    await page.focus('#screen-reader');
-    await page.keyboard.press('Space');
-    await page.keyboard.press('Space');
-    if ((await activeId(page)) !== 'screen-reader')
-      problems.push('the check box moves the focus to ' + await activeId(page));
-    const last = (await heard()).pop();
-    if (!last.trimEnd().endsWith('input f ='))
-      problems.push('turned on, it says ' + JSON.stringify(last));
-    await page.close();
-    return problems;
+  ['the first prompt, within 200 ms of loading (measured, not judged)', async (browser) => {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const page = await open(browser);
+      times.push(await page.evaluate(() => window.fluidFirstPrompt));
+      await page.close();
+    }
+    times.sort((a, b) => a - b);
+    console.log(`page: first prompt after ${times.map((t) => t.toFixed(0)).join(', ')} ms of loading`);
+    return [];
   }],
 ];
 
@@ -416,30 +524,28 @@ const checks = [
            '--user-data-dir=' + profile],
   });
   let failed = 0;
+  const report = (name, problems) => {
+    if (problems.length === 0) {
+      console.log(`page: ${name}: ok`);
+    } else {
+      failed += 1;
+      console.error(`page: ${name}: FAILED\n  ` + problems.join('\n  '));
+    }
+  };
+  const attempt = async (f) => {
+    try {
+      return await f();
+    } catch (e) {
+      return [String(e && e.stack || e)];
+    }
+  };
   try {
-    for (const c of cases) {
-      const problems = await run_case(browser, c);
-      if (problems.length === 0) {
-        console.log(`page: ${c.name}: ok`);
-      } else {
-        failed += 1;
-        console.error(`page: ${c.name}: FAILED\n  ` + problems.join('\n  '));
-      }
-    }
-    for (const [name, check] of checks) {
-      let problems;
-      try {
-        problems = await check(browser);
-      } catch (e) {
-        problems = [String(e && e.stack || e)];
-      }
-      if (problems.length === 0) {
-        console.log(`page: ${name}: ok`);
-      } else {
-        failed += 1;
-        console.error(`page: ${name}: FAILED\n  ` + problems.join('\n  '));
-      }
-    }
+    for (const c of cases)
+      report(c.name, await attempt(() => runCase(browser, c)));
+    for (const c of pastes)
+      report('put in: ' + c.name, await attempt(() => runPaste(browser, c)));
+    for (const [name, check] of checks)
+      report(name, await attempt(() => check(browser)));
   } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
