@@ -38,6 +38,7 @@
   }
 
   const encoder = new TextEncoder();
+  const kSayFirst = 300;  // ms from a change of the live region to a new field
   let run = null;  // the state of the program running now, made afresh by start()
 
   // --- The transcript -----------------------------------------------------
@@ -84,21 +85,32 @@
     say(run.line.textContent.slice(run.lineHeard).replace(/\n$/, ''));
   }
 
+  // What is to be said is collected over one write of the program's, and
+  // put in the live region as one entry: a screen reader may take several
+  // entries added at once in any order.
   function say(text) {
-    if (text.trim() === '')
+    if (text.trim() !== '')
+      run.saying.push(text);
+  }
+
+  function sayCollected() {
+    if (run.saying.length === 0)
       return;
     const entry = document.createElement('p');
-    entry.textContent = text;
+    entry.textContent = run.saying.join('\n');
+    run.saying = [];
     spoken.appendChild(entry);
     while (spoken.childNodes.length > 40)
       spoken.removeChild(spoken.firstChild);
+    run.saidAt = performance.now();
   }
 
   // --- The field ------------------------------------------------------------
 
   // A new field at the end of the transcript, in place of the one there, with
-  // what was typed in that one; named by `label` (an element's id), focused.
-  function newField(label) {
+  // what was typed in that one; named by the element whose id is `label`, or
+  // else by `name`; focused.
+  function newField(label, name) {
     const old = run.field;
     const field = document.createElement('input');
     field.type = 'text';
@@ -110,21 +122,26 @@
     if (label)
       field.setAttribute('aria-labelledby', label);
     else
-      field.setAttribute('aria-label', 'answer');
+      field.setAttribute('aria-label', name || 'answer');
     field.addEventListener('keydown', onKeyDown);
     field.addEventListener('paste', onPaste);
     field.addEventListener('beforeinput', onBeforeInput);
+    // The new field takes the focus before the old one goes, and that goes
+    // a moment later: a screen reader told of the focused field's going
+    // before it is told of the new focus (Orca, with Chromium) moves its
+    // focus to the new field itself, and then does not say its name. Till
+    // then the old one takes no room and shows nothing.
+    transcript.appendChild(field);
+    run.field = field;
     if (old) {
       field.value = old.value;
-      transcript.replaceChild(field, old);
       field.setSelectionRange(old.selectionStart, old.selectionEnd);
-    } else {
-      transcript.appendChild(field);
+      old.className = 'leaving';
+      setTimeout(() => old.remove(), 300);
     }
-    run.field = field;
     field.focus();
-    if (window.fluidFirstPrompt === undefined)
-      window.fluidFirstPrompt = performance.now();  // for the tests' measure
+    if (old)
+      old.disabled = true;
     return field;
   }
 
@@ -266,17 +283,34 @@
       }
       // The program waits: a field after the prompt, named by it; what is
       // written of the line so far has been heard once it is the name. After
-      // an empty line the prompt is the one asked last.
+      // an empty line the prompt is the one asked last. Just after something
+      // was put in the live region, the field waits a moment, so that a
+      // screen reader says that first (it says a new focus at once, and the
+      // live region 0.1 s after a change, with Orca), and the result comes
+      // before the next question.
+      if (window.fluidFirstPrompt === undefined)
+        window.fluidFirstPrompt = performance.now();  // shown, and typing goes to the field
       run.lineHeard = run.line.textContent.length;
       if (run.line.textContent.trim() !== '')
         run.prompt = run.line.id;
-      newField(run.prompt);
       run.reader = resolve;
       run.reader.n = n;
+      const prompt = run.prompt;
+      const wait = kSayFirst - (performance.now() - run.saidAt);
+      if (wait <= 0) {
+        newField(prompt);
+        return;
+      }
+      const reader = run.reader;
+      setTimeout(() => {
+        if (run.reader === reader)  // not answered yet by a line typed ahead
+          newField(prompt);
+      }, wait);
     }),
     fluidWrite: (fd, bytes) => {
       show((fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true}),
            fd === 2 ? 'error' : null);
+      sayCollected();
       return 0;
     },
     fluidKey: () => new Promise((resolve) => {
@@ -307,15 +341,22 @@
     run = {
       field: null, line: null, lines: 0, lineHeard: 0, lineEchoed: false, prompt: null,
       queue: [], taking: null, reader: null, keyWaiter: null,
-      history: [], recalled: 0, draft: '',
+      history: [], recalled: 0, draft: '', saying: [], saidAt: -Infinity,
       outputText: new TextDecoder(), errorText: new TextDecoder(), running: true,
     };
     newLine();
+    // A field from the start, focused while the page loads: a screen reader
+    // that finds the focus in a field when the page has loaded stays with
+    // it, where it would otherwise start reading the page aloud and take
+    // the keys typed then for its own commands. The program's first read
+    // puts the field for its prompt in its place.
+    newField(null, 'fluid is starting');
     let program;
     try {
       program = await createFluid(host);
     } catch (e) {
       run.running = false;
+      transcript.removeChild(run.field);
       fail('fluid cannot run here: this browser would not start its WebAssembly (' +
            (e && e.message ? e.message : e) + '). ' + askForWasm);
       return;

@@ -160,7 +160,7 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
 
 const screenText = (page) => page.evaluate(() => window.fluidScreen());
 const fieldValue = (page) => page.evaluate(() => {
-  const f = document.querySelector('#transcript input');
+  const f = document.querySelector('#transcript input:not([disabled])');
   return f ? f.value : null;
 });
 
@@ -307,6 +307,10 @@ const checks = [
       ['input f =', '1 3'], [exitQuestion, 'y'],
     ];
     for (const [prompt, answer] of steps) {
+      await until(page, (p) => document.activeElement.nodeName === 'INPUT' &&
+                  (document.activeElement.getAttribute('aria-labelledby') || '') !== '' &&
+                  document.getElementById(document.activeElement.getAttribute('aria-labelledby'))
+                    .textContent.trim() === p, 'the field of ' + prompt, prompt).catch(() => {});
       const name = await focusedName(page);
       if (name === null || !name.includes(prompt) || name.length > prompt.length + 2)
         problems.push(`at ${JSON.stringify(prompt)} the field is named ${JSON.stringify(name)}`);
@@ -456,7 +460,7 @@ const checks = [
     await page.keyboard.press('Enter');
     await until(page, () => window.fluidScreen().endsWith('(y or n) : '), 'the exit question');
     const problems = await overflow(page);
-    const font = await page.$eval('#transcript input', (e) => parseFloat(getComputedStyle(e).fontSize));
+    const font = await page.$eval('#transcript input:not([disabled])', (e) => parseFloat(getComputedStyle(e).fontSize));
     if (font < 16)
       problems.push(`the field's text is ${font} px`);
     await page.close();
@@ -483,7 +487,7 @@ const checks = [
       await page.keyboard.press('Enter');
       await until(page, () => window.fluidScreen().includes('fluid: not a number: abc'), 'the error');
       problems = problems.concat(await axeViolations(page, 'with an error'));
-      await page.focus('#transcript input');
+      await page.focus('#transcript input:not([disabled])');
       await finish(page);
       problems = problems.concat(await axeViolations(page, 'at the end'));
       await page.close();
@@ -505,6 +509,7 @@ const checks = [
     const times = [];
     for (let i = 0; i < 5; ++i) {
       const page = await open(browser);
+      await until(page, () => window.fluidFirstPrompt !== undefined, 'the first prompt');
       times.push(await page.evaluate(() => window.fluidFirstPrompt));
       await page.close();
     }
