@@ -41,8 +41,10 @@ class FdSource : public Source {
         continue;
       // A closed descriptor (`<&-`) has nothing to give: the end of input.
       // One open for writing only (`0>file`) is a failed read.
-      if (errno == EBADF && fcntl(fd_, F_GETFD) < 0)
+      int error = errno;
+      if (error == EBADF && fcntl(fd_, F_GETFD) < 0)
         return 0;
+      errno = error;
       return -1;
     }
   }

@@ -14,7 +14,7 @@ int fail(Writer& errors, const char* what, int error) {
 }
 
 // The streams, in static storage rather than on the stack: their buffers
-// take 193 KiB, more than some platforms give a program's stack (64 KiB
+// take 257 KiB, more than some platforms give a program's stack (64 KiB
 // for WebAssembly with Emscripten 3.1.27 and later).
 Writer out(console::output());
 Writer errors(console::errors());
