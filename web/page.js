@@ -289,7 +289,7 @@
       // live region 0.1 s after a change, with Orca), and the result comes
       // before the next question.
       if (window.fluidFirstPrompt === undefined)
-        window.fluidFirstPrompt = performance.now();  // shown, and typing goes to the field
+        window.fluidFirstPrompt = performance.now();  // for bench/page.js: shown, and typing goes to the field
       run.lineHeard = run.line.textContent.length;
       if (run.line.textContent.trim() !== '')
         run.prompt = run.line.id;

@@ -505,18 +505,6 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['the first prompt, within 200 ms of loading (measured, not judged)', async (browser) => {
-    const times = [];
-    for (let i = 0; i < 5; ++i) {
-      const page = await open(browser);
-      await until(page, () => window.fluidFirstPrompt !== undefined, 'the first prompt');
-      times.push(await page.evaluate(() => window.fluidFirstPrompt));
-      await page.close();
-    }
-    times.sort((a, b) => a - b);
-    console.log(`page: first prompt after ${times.map((t) => t.toFixed(0)).join(', ')} ms of loading`);
-    return [];
-  }],
 ];
 
 (async () => {
