@@ -2,8 +2,9 @@
 // well-formed sequence of its own texts, one line on standard error for each
 // prompt asked again, and output bounded by the input.
 //
-// The first byte sets how the input is handed out (1 to 64 bytes a read, or
-// all at once); the rest is the input.
+// The first byte sets how the input is handed out (its low six bits 1 to 64
+// bytes a read, or all at once where 0x40 is set) and, by 0x80, whether a
+// Ctrl-Z ends the text, as on Windows; the rest is the input.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -110,10 +111,11 @@ std::size_t check_output(std::string_view out, Ending ending) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)
     return 0;
-  std::size_t chunk = data[0] < 64 ? data[0] + 1u : size;
+  std::size_t chunk = (data[0] & 0x40) == 0 ? (data[0] & 0x3fu) + 1 : size;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   TextSource source(input, chunk);
+  source.windows = (data[0] & 0x80) != 0;  // Ctrl-Z ends text, as on Windows
   Streams s(source);
   Ending ending = run_dialogue(s.in, s.out, s.errors);
   s.out.flush();

@@ -10,10 +10,10 @@ class Source {
  public:
   virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
 
-  // Says that the input is not the platform's text (it is UTF-16): from here
-  // on, read() hands over its bytes as they are, where a platform would
-  // otherwise translate line ends or stop at a Ctrl-Z (Windows' text mode).
-  virtual void read_as_binary() {}
+  // Whether a Ctrl-Z (0x1a) ends the input where it is read as text, as it
+  // ends text files and typed input on Windows. read() itself hands over
+  // every byte as it is, so that the Reader can tell text from UTF-16 first.
+  virtual bool ends_at_ctrl_z() const { return false; }
 
  protected:
   ~Source() = default;

@@ -236,8 +236,11 @@ void wait_for_key() {
   holding = 1;
   catch_signals();
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    // A terminal left non-blocking is waited on, as the dialogue's reads
+    // wait on it.
     char key;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    while (read(STDIN_FILENO, &key, 1) < 0 &&
+           (errno == EINTR || (would_block(errno) && wait_until_ready(STDIN_FILENO, POLLIN)))) {
     }
   }
   // TCSAFLUSH drops the rest of a key that sends several bytes, such as an

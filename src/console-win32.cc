@@ -1,27 +1,46 @@
-// The Windows console, through the C runtime: its streams in text mode, so
-// that line ends are CR LF and Ctrl-Z ends typed input, and _getch for the
-// key.
+// The Windows console, through the C runtime (msvcrt.dll): standard input
+// read as it is, byte for byte, standard output and error in text mode, so
+// that their line ends are CR LF, and _getch for the key.
+//
+// Standard input is not read in text mode: that mode joins CR LF inside
+// UTF-16 code units and ends the input at any byte 0x1a in them, and it
+// holds back a line that ends in CR alone until the next byte shows whether
+// an LF follows. The Reader does text mode's part itself: CR LF and CR end
+// lines, and a Ctrl-Z ends text (ends_at_ctrl_z below).
 #include "console.h"
 
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 
 namespace {
+
+// Whether fd stands for a handle at all: not for a standard stream that was
+// closed when the program started (the runtime gives -2 for those, older
+// ones -1).
+bool has_handle(int fd) {
+  intptr_t handle = _get_osfhandle(fd);
+  return handle != -1 && handle != -2;
+}
 
 class FdSource : public Source {
  public:
   constexpr explicit FdSource(int fd) : fd_(fd) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     int got = _read(fd_, buf, static_cast<unsigned>(n));
-    // A standard input that is closed, or that no handle can read from (as
-    // wine gives for a closed one), has nothing to give.
-    return got < 0 && (errno == EBADF || errno == EINVAL) ? 0 : got;
+    if (got >= 0)
+      return got;
+    // A closed standard input has nothing to give: the end of input. (Wine
+    // gives it a handle that no read can use, which fails as EINVAL.) One
+    // open for writing only (`0>file`) is a failed read, as on POSIX: EBADF.
+    if (!has_handle(fd_) || errno == EINVAL)
+      return 0;
+    return -1;
   }
-  // UTF-16 has bytes that text mode would take for a line end or a Ctrl-Z.
-  void read_as_binary() override { _setmode(fd_, _O_BINARY); }
+  bool ends_at_ctrl_z() const override { return true; }
 
  private:
   int fd_;
@@ -58,6 +77,8 @@ constinit FdSink standard_error(2);
 namespace console {
 
 Source& input() {
+  // Called once, before the first read.
+  _setmode(0, _O_BINARY);
   return standard_input;
 }
 
@@ -70,6 +91,12 @@ Sink& errors() {
 }
 
 void wait_for_key() {
+  // The key is for the person at the console who typed the answers: with
+  // standard input from a file or a pipe there is no one to wait for, as on
+  // POSIX. (_isatty would not do: it is true of the NUL device too.)
+  DWORD mode;
+  if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(0)), &mode))
+    return;
   _getch();
 }
 

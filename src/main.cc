@@ -30,5 +30,7 @@ int main() {
     return fail(errors, "read error", in.error());
   if (ending == Ending::exit_chosen)
     console::wait_for_key();
-  return 0;
+  // A message that could not be written is lost; with nowhere left to say
+  // so, the status does.
+  return errors.error() == 0 ? 0 : 1;
 }

@@ -50,11 +50,14 @@ bool Reader::refill(const char* keep_from) {
 }
 
 bool Reader::read_more() {
+  char* from = end_;
   std::ptrdiff_t n = from_->read(end_, static_cast<std::size_t>(buf_ + kSize - end_));
   if (n > 0) {
     end_ += n;
+    if (ends_at_ctrl_z_)
+      end_at_ctrl_z(from);
     mark_end();
-    return true;
+    return end_ > from;
   }
   if (n < 0)
     error_ = errno != 0 ? errno : EIO;
@@ -78,12 +81,26 @@ void Reader::read_byte_order_mark() {
   if (start.starts_with(kUtf8)) {
     next_ = buf_ + kUtf8.size();
   } else if (start.starts_with(kUtf16Little) || start.starts_with(kUtf16Big)) {
-    source_.read_as_binary();
     utf16_.start(source_, start.starts_with(kUtf16Big), start.substr(2));
     from_ = &utf16_;
     next_ = end_ = buf_;
     mark_end();
     read_more();
+    return;
+  }
+  // Text, not UTF-16: from here on a Ctrl-Z ends it where the platform says
+  // so, in what was read already too.
+  ends_at_ctrl_z_ = source_.ends_at_ctrl_z();
+  if (ends_at_ctrl_z_) {
+    end_at_ctrl_z(buf_);
+    mark_end();
+  }
+}
+
+void Reader::end_at_ctrl_z(char* from) {
+  if (void* ctrl_z = std::memchr(from, '\x1a', static_cast<std::size_t>(end_ - from))) {
+    end_ = static_cast<char*>(ctrl_z);
+    ended_ = true;
   }
 }
 

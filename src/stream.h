@@ -163,6 +163,9 @@ class Reader {
   // one (either byte order) the input is read as UTF-16. Called once, after
   // the first read.
   void read_byte_order_mark();
+  // Ends the input at the first Ctrl-Z read at or after `from`, if any: the
+  // end of text where the source says so (Windows).
+  void end_at_ctrl_z(char* from);
 
   static constexpr std::size_t kSize = 64 * 1024;
   Source& source_;
@@ -172,6 +175,7 @@ class Reader {
   char* end_ = buf_;         // end of the bytes read into buf_, where a NUL is
   bool ended_ = false;
   bool at_start_ = true;  // nothing read yet
+  bool ends_at_ctrl_z_ = false;  // text found, from a source where Ctrl-Z ends it
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer
   Utf16Source utf16_;

@@ -18,8 +18,10 @@ constexpr std::size_t kBuffer = 64 * 1024;
 // w  read_word: [text], or [text...] when cut, or $ at the end
 // i  read_initial: <c>, or $ at the end
 // d  drop_line: nothing
-std::string read_log(const std::string& input, std::size_t chunk, std::string_view ops) {
+std::string read_log(const std::string& input, std::size_t chunk, std::string_view ops,
+                     bool windows = false) {
   TextSource source(input, chunk);
+  source.windows = windows;
   Streams s(source);
   Reader& in = s.in;
   std::string log;
@@ -127,6 +129,41 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
         continue;  // a read a byte costs minutes; 3 shows the same splits
       SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
       EXPECT_EQ(read_log(c.input, chunk, c.ops), c.log);
+    }
+  }
+}
+
+// Where the platform ends text at a Ctrl-Z (Windows), the Reader ends it
+// there, wherever it comes; but not in UTF-16, whose code units may hold the
+// byte 0x1a (U+041A, U+FF1A) or the bytes of CR LF (U+0D0A), which are read
+// as they are. Elsewhere Ctrl-Z is a byte like any other.
+TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
+  const std::string far(kBuffer + 100, ' ');
+  const struct {
+    const char* name;
+    std::string input;
+    const char* ops;
+    std::string windows_log;
+    std::string posix_log;
+  } cases[] = {
+      {"at the start of a line, as typed", "10 4\n\x1a\ny", "www", "[10][4]$", "[10][4][\x1a]"},
+      {"inside a word", "10 4\x1a" "5 y", "www", "[10][4]$", "[10][4\x1a" "5][y]"},
+      {"at the very start", "\x1a" "1", "w", "$", "[\x1a" "1]"},
+      {"after a UTF-8 byte-order mark", "\xef\xbb\xbf\x1a" "1", "w", "$", "[\x1a" "1]"},
+      {"far past the first read", "1" + far + "\x1a 2", "ww", "[1]$", "[1][\x1a]"},
+      {"UTF-16LE: 0x1a and 0D 0A inside code units, first read and past it",
+       utf16le(u"\u041a \uff1a \u0d0a\r\n") + utf16le(std::u16string(kBuffer, u' ')).substr(2) +
+           utf16le(u"\u221a\u0d15\n9").substr(2),
+       "wwwww", "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]",
+       "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]"},
+      {"UTF-16BE: 0x1a inside a code unit", utf16be(u"\u4e1a 7"), "ww", "[\xe4\xb8\x9a][7]",
+       "[\xe4\xb8\x9a][7]"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+      EXPECT_EQ(read_log(c.input, chunk, c.ops, true), c.windows_log);
+      EXPECT_EQ(read_log(c.input, chunk, c.ops, false), c.posix_log);
     }
   }
 }

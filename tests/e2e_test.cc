@@ -21,7 +21,18 @@ struct Case {
   std::string out;
   std::string err;
   int status;
+  Stderr err_mode = Stderr::pipe;
 };
+
+void expect_outcomes(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    Outcome o = run(c->input, c->out_mode, c->in_mode, c->args, c->err_mode);
+    EXPECT_EQ(o.out, c->out);
+    EXPECT_EQ(o.err, c->err);
+    EXPECT_EQ(o.status, c->status);
+  }
+}
 
 TEST(Program, AnswersAsExpected) {
   const std::string example = kBanner + kPromptF + kPromptA + "output is 2.50" + kExitQuestion;
@@ -57,13 +68,40 @@ TEST(Program, AnswersAsExpected) {
       {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Outcome o = run(c.input, c.out_mode, c.in_mode, c.args);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.status, c.status);
-  }
+  expect_outcomes(std::begin(cases), std::end(cases));
+}
+
+// Files as Windows writes them, and the failures of the streams, met alike
+// by every build. UTF-16 code units may hold the byte 0x1a (U+041A К,
+// U+FF1A ：) or, two of them, the bytes CR LF (U+0D15 U+0D0A, കഊ, in
+// UTF-16LE is 15 0D 0A 0D), which text as Windows reads it would take for
+// the end of input or a line end: in the first read and past it.
+TEST(Program, ReadsAndEndsAlikeOnEveryBuild) {
+  const std::string pass_250 = kPromptF + kPromptA + "output is 2.50" + kExitQuestion;
+  std::u16string blank_lines;
+  for (int i = 0; i < 70000; ++i)
+    blank_lines += u"\r\n";
+  const Case cases[] = {
+      {"UTF-16LE, a Ctrl-Z byte in the first word's first character",
+       utf16le(u"\u041a\u043e\u043d\u0435\u0446\r\n10\r\n4\r\nn\r\n9\r\n3\r\ny\r\n"), Stdout::pipe,
+       Stdin::pipe, {}, kBanner + kPromptF + pass_250 + kPromptF + kPromptA + "output is 3.00" + kExitQuestion,
+       "fluid: not a number: ??????????\n", 0},
+      {"UTF-16LE, the bytes of CR LF inside two code units",
+       utf16le(u"\u0d15\u0d0a\r\n10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {},
+       kBanner + kPromptF + pass_250, "fluid: not a number: ??????\n", 0},
+      {"UTF-16LE, both past 256 KiB of blank lines",
+       utf16le(blank_lines + u"\uff1a\r\n\u0d15\u0d0a\r\n10 4 y\r\n"), Stdout::pipe, Stdin::pipe, {},
+       kBanner + kPromptF + kPromptF + pass_250,
+       "fluid: not a number: ???\nfluid: not a number: ??????\n", 0},
+      {"UTF-16BE, a Ctrl-Z byte in a code unit", utf16be(u"\u4e1a\n10 4 y"), Stdout::pipe, Stdin::pipe,
+       {}, kBanner + kPromptF + pass_250, "fluid: not a number: ???\n", 0},
+      {"standard error to a full device: the message lost, and the status says so", "x\n1 2 y\n",
+       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 0.50" + kExitQuestion,
+       "", 1, Stderr::dev_full},
+      {"standard error to a full device, nothing to say", "10 4 y\n", Stdout::pipe, Stdin::pipe, {},
+       kBanner + pass_250, "", 0, Stderr::dev_full},
+  };
+  expect_outcomes(std::begin(cases), std::end(cases));
 }
 
 TEST(Program, ReportsClosedStandardOutput) {
@@ -76,18 +114,19 @@ TEST(Program, ReportsClosedStandardOutput) {
 // A standard input that cannot be read: the read fails, and the program
 // says so.
 TEST(Program, ReportsAFailedRead) {
-  if (under_wine())
-    GTEST_SKIP() << "wine hands these over as a closed standard input";
   const struct {
     const char* name;
     Stdin in_mode;
     const char* err;
+    bool under_wine;  // whether wine tells it from a closed standard input
   } cases[] = {
-      {"a directory, as `fluid < /` gives", Stdin::directory, "fluid: read error: Is a directory\n"},
+      {"a directory, as `fluid < /` gives", Stdin::directory, "fluid: read error: Is a directory\n", false},
       {"open for writing only, as `fluid 0>file` gives", Stdin::write_only,
-       "fluid: read error: Bad file descriptor\n"},
+       "fluid: read error: Bad file descriptor\n", true},
   };
   for (const auto& c : cases) {
+    if (under_wine() && !c.under_wine)
+      continue;
     SCOPED_TRACE(c.name);
     Outcome o = run("", Stdout::pipe, c.in_mode);
     EXPECT_EQ(o.out, kBanner + kPromptF + "\n");
@@ -127,8 +166,9 @@ TEST(Program, UsesStreamsLeftNonBlocking) {
   }
 }
 
-// Answers the worked dialogue, each answer once its prompt has arrived.
-void prompt_by_prompt(Stdin in_mode) {
+// Answers the worked dialogue, each answer once its prompt has arrived,
+// each line ended by line_end.
+void prompt_by_prompt(Stdin in_mode, const std::string& line_end) {
   Child child = start(Stdout::pipe, in_mode);
   std::string seen;
   const struct {
@@ -145,8 +185,8 @@ void prompt_by_prompt(Stdin in_mode) {
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(read_until(child.out, &seen, step.prompt)) << "seen so far: " << seen;
-    ASSERT_EQ(write(child.in, step.answer.data(), step.answer.size()),
-              static_cast<ssize_t>(step.answer.size()));
+    std::string answer = step.answer.substr(0, step.answer.size() - 1) + line_end;
+    ASSERT_EQ(write(child.in, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
   close(child.in);
   EXPECT_EQ(wait_for(child.pid), 0);
@@ -157,13 +197,17 @@ void prompt_by_prompt(Stdin in_mode) {
 }
 
 // Each answer is written only once its prompt has arrived on the pipe, so
-// that each read waits: on a non-blocking pipe too.
+// that each read waits: on a non-blocking pipe too, and whatever ends the
+// lines (a line ended by CR alone is answered before the next byte comes).
 TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
   for (Stdin in_mode : {Stdin::pipe, Stdin::nonblocking}) {
     if (in_mode == Stdin::nonblocking && under_wine())
       continue;  // O_NONBLOCK is POSIX's
-    SCOPED_TRACE(in_mode == Stdin::pipe ? "pipe" : "non-blocking pipe");
-    prompt_by_prompt(in_mode);
+    for (const char* line_end : {"\n", "\r\n", "\r"}) {
+      SCOPED_TRACE(std::string(in_mode == Stdin::pipe ? "pipe" : "non-blocking pipe") +
+                   (line_end[0] == '\n' ? ", LF" : line_end[1] == '\n' ? ", CR LF" : ", CR"));
+      prompt_by_prompt(in_mode, line_end);
+    }
   }
 }
 

@@ -22,7 +22,9 @@ class TextSource : public Source {
     pos_ += n;
     return static_cast<std::ptrdiff_t>(n);
   }
+  bool ends_at_ctrl_z() const override { return windows; }
   int reads = 0;
+  bool windows = false;  // whether a Ctrl-Z ends the text, as on Windows
 
  private:
   std::string text_;

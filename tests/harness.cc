@@ -127,6 +127,8 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
     }
     if (!setup.output_to_terminal)
       move_fd(open("/dev/null", O_WRONLY), 1);
+    if (setup.nonblocking)
+      fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     using Job = TerminalSetup::Job;
     if (setup.job == Job::foreground)
       exec_program({}, setup.ignored_signal);
@@ -222,7 +224,7 @@ int wait_for(pid_t pid, long* peak_kib) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args) {
+Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args, Stderr err_mode) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
     abort();
@@ -254,7 +256,10 @@ Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args
 #endif
       fcntl(1, F_SETFL, O_NONBLOCK);
     }
-    move_fd(err[1], 2);
+    if (err_mode == Stderr::dev_full)
+      close(err[1]), move_fd(open("/dev/full", O_WRONLY), 2);
+    else
+      move_fd(err[1], 2);
     exec_program(args);
   }
   close(in[0]);
@@ -264,8 +269,8 @@ Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args
 }
 
 Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
-            const std::vector<std::string>& args) {
-  Child child = start(out_mode, in_mode, args);
+            const std::vector<std::string>& args, Stderr err_mode) {
+  Child child = start(out_mode, in_mode, args, err_mode);
   signal(SIGPIPE, SIG_IGN);
   fcntl(child.in, F_SETFL, O_NONBLOCK);
 

@@ -34,6 +34,11 @@ enum class Stdout {
                 // what they are given, or fail with EAGAIN while it is full
 };
 
+enum class Stderr {
+  pipe,
+  dev_full,  // a device that is always full: every write fails
+};
+
 struct Outcome {
   std::string out;
   std::string err;
@@ -44,7 +49,7 @@ struct Outcome {
 // terminal, with input on its standard input, and waits for it to end.
 // Under wine, CR LF in its output reads as LF.
 Outcome run(const std::string& input, Stdout out = Stdout::pipe, Stdin in = Stdin::pipe,
-            const std::vector<std::string>& args = {});
+            const std::vector<std::string>& args = {}, Stderr err = Stderr::pipe);
 
 // A program running in a session of its own, its standard streams on pipes
 // (or as the modes say).
@@ -55,7 +60,7 @@ struct Child {
   int err;
 };
 Child start(Stdout out = Stdout::pipe, Stdin in = Stdin::pipe,
-            const std::vector<std::string>& args = {});
+            const std::vector<std::string>& args = {}, Stderr err = Stderr::pipe);
 
 // Reads from fd, appending to *seen, until what it shows ends with text
 // (as screen_text() gives it). False if the stream ends or patience runs out
@@ -89,6 +94,9 @@ struct TerminalSetup {
   } job = Job::foreground;
   // A signal the program is started to ignore (as nohup does), or 0.
   int ignored_signal = 0;
+  // Whether the terminal is left non-blocking (O_NONBLOCK), as another
+  // program may leave it.
+  bool nonblocking = false;
 };
 // The status of a program that its terminal stopped (when not foreground).
 inline constexpr int kStoppedByTerminal = 99;

@@ -101,17 +101,21 @@ TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
     const char* name;
     std::string key;
     bool under_wine;  // whether wine's console takes it as a key too
+    bool nonblocking = false;  // the terminal left non-blocking
   } keys[] = {
       {"a letter", "k", true},
       {"Enter", "\r", true},
       {"Ctrl-C", "\x03", false},
       {"Ctrl-Z, which stops no one here", "\x1a", false},
+      {"a letter, on a terminal left non-blocking", "k", false, true},
   };
   for (const auto& key : keys) {
     if (under_wine() && !key.under_wine)
       continue;
     SCOPED_TRACE(key.name);
-    Waiting waiting;
+    TerminalSetup setup;
+    setup.nonblocking = key.nonblocking;
+    Waiting waiting(setup);
     if (!under_wine()) {
       // One byte ends the read: also on systems whose read waits for VMIN
       // bytes whatever it asks for (Linux gives what it asked for).
@@ -245,21 +249,23 @@ TEST(Terminal, FollowsTheShellsJobControl) {
 // its foreground, the program ends at once after "y" and leaves the
 // terminal's settings alone.
 TEST(Terminal, WaitsForNoKeyWhenNoOneAtTheTerminalAnswered) {
-  if (under_wine())
-    GTEST_SKIP() << "on Windows the runtime's _getch always waits";
   using Job = TerminalSetup::Job;
   const std::string answers = "10 4 y\n";
   const struct {
     const char* name;
     TerminalSetup setup;
+    bool under_wine;  // whether Windows has such a case
   } cases[] = {
-      {"answers from a pipe, output to the terminal", {answers, true, Job::foreground}},
-      {"answers from a pipe, output elsewhere", {answers, false, Job::foreground}},
-      {"a job in the background, output to the terminal", {answers, true, Job::background}},
-      {"a job in the background, output elsewhere", {answers, false, Job::background}},
-      {"answers typed at a terminal that is not the program's own", {std::nullopt, true, Job::other_session}},
+      {"answers from a pipe, output to the terminal", {answers, true, Job::foreground}, true},
+      {"answers from a pipe, output elsewhere", {answers, false, Job::foreground}, true},
+      {"a job in the background, output to the terminal", {answers, true, Job::background}, false},
+      {"a job in the background, output elsewhere", {answers, false, Job::background}, false},
+      {"answers typed at a terminal that is not the program's own", {std::nullopt, true, Job::other_session},
+       false},
   };
   for (const auto& c : cases) {
+    if (under_wine() && !c.under_wine)
+      continue;
     SCOPED_TRACE(c.name);
     pid_t pid;
     termios before;

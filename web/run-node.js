@@ -19,7 +19,10 @@ function readSome(n) {
       const got = fs.readSync(0, buf, 0, buf.length, null);
       return got > 0 ? buf.subarray(0, got) : null;
     } catch (e) {
-      if (e.code === 'EOF' || e.code === 'EBADF')  // closed: nothing to read
+      // Node opens a closed standard input on /dev/null before it starts a
+      // script, so EBADF is one open for writing only (`0>file`): a failed
+      // read, as the console builds have it.
+      if (e.code === 'EOF')
         return null;
       if (e.code !== 'EAGAIN')
         return failure(e);
