@@ -2,7 +2,7 @@
 // One implementation per platform.
 #pragma once
 
-#include "stream.h"
+#include "byte_stream.h"
 
 namespace console {
 

@@ -10,7 +10,7 @@ inline bool is_digit(char c) {
 }
 
 // 2^52: below it, the slow path rounds 100 |q| with rounded(); above it,
-// every float is a whole number.
+// every double is a whole number, so 100 |q| too.
 inline constexpr double k2p52 = 4503599627370496.0;
 
 // 100 |q|, exact in double: 100 < 2^7, and 24 bits times 7 fit in 53.
@@ -18,10 +18,12 @@ inline double hundredths(float q) {
   return std::fabs(static_cast<double>(q) * 100.0);
 }
 
-// h, below 2^52, rounded to an integer, ties to even, as printf rounds the
-// exact value of a float to two decimals: one instruction in the default
-// rounding mode, round to nearest, ties to even (built with
-// -fno-math-errno, which lets the compiler make llrint one instruction).
+// h, below 2^63, rounded to an integer, ties to even, as printf rounds the
+// exact value of a float to two decimals (an h of 2^52 or more is whole
+// already, and stays as it is): one instruction in the default rounding
+// mode, round to nearest, ties to even (built with -fno-math-errno, which
+// lets the compiler make llrint one instruction). The slow path calls it
+// below 2^52, the fast path below 10^16.
 inline std::uint64_t rounded(double h) {
   return static_cast<std::uint64_t>(std::llrint(h));
 }

@@ -24,13 +24,14 @@ struct Transcript {
   std::string err;
   Ending ending;
   int writes;  // to standard output
+  std::size_t largest_write;  // to standard output
 };
 
 Transcript run(Source& source) {
   Streams s(source);
   Ending ending = run_dialogue(s.in, s.out, s.errors);
   s.out.flush();
-  return {s.out_text.text, s.err_text.text, ending, s.out_text.writes};
+  return {s.out_text.text, s.err_text.text, ending, s.out_text.writes, s.out_text.largest};
 }
 
 struct Case {
@@ -158,7 +159,8 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
 // The dialogue makes room once, at the start of a pass, for the most that a
 // pass writes. The passes that write the most, started at every place near
 // the end of the output buffer, show a room too small: an assertion stops
-// the builds that keep them, and AddressSanitizer a write past the buffer.
+// the builds that keep them, AddressSanitizer a write past the buffer, and
+// every build a flush of more than the buffer holds.
 TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
   char most[64];
   std::snprintf(most, sizeof most, "%.2f", static_cast<double>(-FLT_MAX));
@@ -204,6 +206,7 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
     TextSource source(input + "1 1 y\n", input.size() + 6);
     Transcript t = run(source);
     ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
+    ASSERT_LE(t.largest_write, 64 * 1024) << "place " << place;
   }
 }
 

@@ -22,15 +22,15 @@ namespace fast_path {
 // Unlike those, these take a run of 0 to 8 digits that ends anywhere in the
 // word.
 
-// Eight bytes from p, the first in the lowest byte, less '0' (0x30) in every
-// byte: a digit is then a byte below 10. A borrow starts only at a byte below
+// Eight bytes from p, the first in the lowest byte, minus '0' (0x30) in
+// every byte: a digit's byte is then its value, below 10. A borrow starts only at a byte below
 // '0', so the bytes up to the first that is not a digit, that one included,
 // are exact.
-inline std::uint64_t less_zeros(const char* p) {
+inline std::uint64_t digit_values(const char* p) {
   return load8(p) - kOnes * '0';
 }
 
-// How many bytes of t (less_zeros), from the lowest, are digits, 8 for all
+// How many bytes of t (digit_values), from the lowest, are digits, 8 for all
 // of them. A byte b is a digit when b < 10: the top bit (0x80) marks the
 // bytes that were below '0' (they borrowed, or wrapped to 0xd0 and up), and
 // adding 0x76 = 0x80 - 10 carries into the top bit of every byte of 10 or
@@ -42,7 +42,7 @@ inline unsigned leading_digits(std::uint64_t t) {
   return static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
 }
 
-// The value of the digits in the lowest count bytes of t (less_zeros), 0 to
+// The value of the digits in the lowest count bytes of t (digit_values), 0 to
 // 8 of them, the lowest byte the most significant digit. They are moved to
 // the top of the word, so that unused bytes are 0, and then joined in pairs,
 // then fours, then eights, a multiplication each:
@@ -56,7 +56,7 @@ inline unsigned leading_digits(std::uint64_t t) {
 // multiplications by 100 + 10^6 << 32 and 1 + 10^4 << 32 of the lanes of
 // 16 bits at bytes 0 and 4 and at bytes 2 and 6.
 inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
-  if (count <= 4) {  // in 32 bits, a step fewer; none is 0
+  if (count <= 4) {  // in 32 bits, a step fewer; no digits (count 0) give 0
     auto u = static_cast<std::uint32_t>(t << (32 - 8 * count));
     u = u * 10 + (u >> 8);
     return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
@@ -86,13 +86,13 @@ inline std::uint64_t join(std::uint64_t t, std::uint64_t u, unsigned before) {
 // for those after it, joined. When the digits come after a point read
 // before, all are decimals, and a point ends them.
 inline Run read_run(const char* p, bool after_point) {
-  std::uint64_t t = less_zeros(p);
+  std::uint64_t t = digit_values(p);
   unsigned before = leading_digits(t);
   if (after_point)
     return {t, before, before, p + before};
   if (before == 8 || p[before] != '.')
     return {t, before, 0, p + before};
-  t = join(t, less_zeros(p + before + 1), before);
+  t = join(t, digit_values(p + before + 1), before);
   unsigned count = leading_digits(t);
   return {t, count, count - before, p + count + 1};
 }
@@ -141,7 +141,7 @@ inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char*
     return nullptr;
   bool minus = e[1] == '-';
   const char* p = e + 1 + (minus || e[1] == '+');
-  std::uint64_t t = less_zeros(p);
+  std::uint64_t t = digit_values(p);
   unsigned n = leading_digits(t);
   if (n - 1 >= 2 || !is_space(p[n]))
     return nullptr;
@@ -193,13 +193,13 @@ inline const char* scan(const char* p, float* value) {
                                          {-1e0f, -1e1f, -1e2f, -1e3f, -1e4f, -1e5f, -1e6f, -1e7f}};
   bool negative = *p == '-';
   p += negative || *p == '+';
-  std::uint64_t t = less_zeros(p);
+  std::uint64_t t = digit_values(p);
   unsigned before = leading_digits(t);
   std::uint64_t m;
   unsigned decimals;
   const char* end = p + before;
   if (before < 8 && *end == '.') {
-    std::uint64_t u = less_zeros(end + 1);
+    std::uint64_t u = digit_values(end + 1);
     decimals = leading_digits(u);
     end += 1 + decimals;
     unsigned count = before + decimals;

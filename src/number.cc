@@ -74,7 +74,7 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
 }
 
 // The slow path: any decimal number, correctly rounded by fast_float.
-NumberStatus parse_general(std::string_view text, float* value) {
+NumberStatus parse_slow(std::string_view text, float* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);
   if (ptr != end || ec != std::errc())
@@ -97,13 +97,13 @@ NumberStatus parse_number(std::string_view word, float* value) {
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
   float parsed;
-  NumberStatus status = parse_general(word, &parsed);
+  NumberStatus status = parse_slow(word, &parsed);
   if (status == NumberStatus::ok)
     *value = negative ? -parsed : parsed;
   return status;
 }
 
-NumberRead read_word_as_number(Reader& in, float* value) {
+NumberRead read_number_slow(Reader& in, float* value) {
   Word word;
   if (!in.read_word(&word))
     return {NumberStatus::ended, word};
@@ -112,7 +112,7 @@ NumberRead read_word_as_number(Reader& in, float* value) {
   return {parse_number(word.text, value), word};
 }
 
-char* write_fixed2_general(float q, char* dst) {
+char* write_fixed2_slow(float q, char* dst) {
   if (std::isnan(q))
     return copy("nan", dst);  // whatever its sign bit says
   if (std::isinf(q))
@@ -146,8 +146,4 @@ char* write_fixed2_general(float q, char* dst) {
   if (std::signbit(q))
     *--p = '-';
   return copy(std::string_view(p, static_cast<std::size_t>(end - p)), dst);
-}
-
-std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]) {
-  return std::string_view(buf, static_cast<std::size_t>(write_fixed2(q, buf) - buf));
 }

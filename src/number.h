@@ -31,7 +31,7 @@ struct NumberRead {
 inline NumberRead read_number(Reader& in, float* value);
 
 // read_number without its fast path.
-NumberRead read_word_as_number(Reader& in, float* value);
+NumberRead read_number_slow(Reader& in, float* value);
 
 // Room for any float that write_fixed2 writes.
 inline constexpr std::size_t kFixed2Size = 64;
@@ -42,16 +42,13 @@ inline constexpr std::size_t kFixed2Size = 64;
 inline char* write_fixed2(float q, char* dst);
 
 // write_fixed2 without its fast path.
-char* write_fixed2_general(float q, char* dst);
+char* write_fixed2_slow(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it, in room made before for
 // kFixed2Size bytes.
 inline void put_fixed2_in_room(Writer& out, float q) {
   out.wrote(write_fixed2(q, out.in_room(kFixed2Size)));
 }
-
-// As write_fixed2, into buf, and returns the text.
-std::string_view format_fixed2(float q, char (&buf)[kFixed2Size]);
 
 inline NumberRead read_number(Reader& in, float* value) {
   // Fast path: a plain number whole in the buffer, white space after it,
@@ -61,14 +58,15 @@ inline NumberRead read_number(Reader& in, float* value) {
   float parsed;
   const char* stop = fast_path::scan(in.here(), &parsed);
   if (stop == nullptr)
-    return read_word_as_number(in, value);
+    return read_number_slow(in, value);
   in.take_through(stop);
   *value = parsed;
   return {NumberStatus::ok, {}};
 }
 
 inline char* write_fixed2(float q, char* dst) {
-  // Fast path: the results people get, written without a division.
+  // Fast path: the results people get, below 10^14, their digits made
+  // eight at a time where the slow path makes them a pair at a time.
   char* end = fast_path::write(q, dst);
-  return end != nullptr ? end : write_fixed2_general(q, dst);
+  return end != nullptr ? end : write_fixed2_slow(q, dst);
 }

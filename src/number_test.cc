@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "fixed2_text.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST(FormatFixed2, AgreesWithPrintf) {
     std::string_view expected(reference, static_cast<std::size_t>(n));
     ASSERT_EQ(format_fixed2(q, buf), expected) << q;
     // The slow path alone.
-    char* end = write_fixed2_general(q, buf);
+    char* end = write_fixed2_slow(q, buf);
     ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
   };
   for (int i = 0; i < 300000; ++i) {

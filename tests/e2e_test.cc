@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,31 @@ TEST(Program, UsesStreamsLeftNonBlocking) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
   }
+}
+
+// When the wait for a non-blocking input fails, the read fails, and the
+// program says so and ends: it does not try again for ever. Here poll()
+// fails once the limit of open files is below the one descriptor it is
+// asked to watch (EINVAL), as it is set while the program waits.
+TEST(Program, ReportsAFailedWaitForInput) {
+#ifdef __linux__
+  if (under_wine() || under_emulator())
+    GTEST_SKIP() << "the limit would be wine's or qemu's";
+  Child child = start(Stdout::pipe, Stdin::nonblocking);
+  std::string seen;
+  ASSERT_TRUE(read_until(child.out, &seen, kBanner + kPromptF)) << seen;
+  rlimit none = {0, 0};
+  ASSERT_EQ(prlimit(child.pid, RLIMIT_NOFILE, &none, nullptr), 0);
+  ASSERT_EQ(write(child.in, "1", 1), 1);  // a word begun: it reads again
+  EXPECT_EQ(wait_for(child.pid), 1);
+  std::string err;
+  EXPECT_TRUE(read_until(child.err, &err, "fluid: read error: Invalid argument\n")) << err;
+  close(child.in);
+  close(child.out);
+  close(child.err);
+#else
+  GTEST_SKIP() << "prlimit is Linux's";
+#endif
 }
 
 // Answers the worked dialogue, each answer once its prompt has arrived,

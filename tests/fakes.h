@@ -45,10 +45,12 @@ class TextSink : public Sink {
     }
     room_ -= n;
     text.append(buf, n);
+    largest = std::max(largest, n);
     return true;
   }
   std::string text;
   int writes = 0;
+  std::size_t largest = 0;  // the most written at once
 
  private:
   std::size_t room_;

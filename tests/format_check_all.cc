@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "number.h"
+#include "fixed2_text.h"
 
 int main() {
   std::atomic<std::uint64_t> wrong{0};

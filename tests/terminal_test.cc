@@ -244,6 +244,40 @@ TEST(Terminal, FollowsTheShellsJobControl) {
   }
 }
 
+// A job that no shell controls (here the session's leader) is not stopped
+// by SIGTSTP: the wait gives the terminal back for the stop that does not
+// come, and takes it again, so that the next key, unechoed, still ends it.
+TEST(Terminal, TakesTheTerminalAgainAfterAStopThatDidNotStop) {
+  if (under_wine())
+    GTEST_SKIP() << "POSIX signals";
+  Waiting waiting;
+  kill(waiting.pid, SIGTSTP);
+  usleep(200000);
+  EXPECT_TRUE(waiting.wait_for_raw_mode());
+  waiting.type("k");
+  EXPECT_EQ(wait_for(waiting.pid), 0);
+  waiting.expect_settings_as_before();
+  EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos) << "the key echoed";
+}
+
+// Typed input that is a UTF-16 byte-order mark and nothing more ends, as
+// any typed input does, with Ctrl-D at the start of a line: the mark is
+// read whole in the first read, and nothing more is waited for.
+TEST(Terminal, EndsTypedInputThatIsAByteOrderMarkAtCtrlD) {
+  if (under_wine())
+    GTEST_SKIP() << "typed input ends with Ctrl-Z there";
+  pid_t pid;
+  termios before;
+  int master = start_on_terminal(&pid, &before);
+  std::string screen;
+  EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+  EXPECT_EQ(write(master, "\xff\xfe\x04", 3), 3);
+  usleep(100000);
+  EXPECT_EQ(write(master, "\x04", 1), 1);
+  EXPECT_EQ(wait_for(pid), 0);
+  close(master);
+}
+
 // The key is for the person at the terminal who answered the dialogue: with
 // the answers from elsewhere, or from a program the terminal does not have in
 // its foreground, the program ends at once after "y" and leaves the

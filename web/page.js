@@ -27,7 +27,6 @@
   // Says in the page, in plain words, why fluid cannot run here.
   function fail(why) {
     problem.textContent = why;
-    window.fluidProblem = why;
   }
   const askForWasm = 'Ask whoever looks after this computer to allow WebAssembly ' +
                      '(and JavaScript) for this page, or open it in another browser.';
@@ -39,6 +38,7 @@
 
   const encoder = new TextEncoder();
   const kSayFirst = 300;  // ms from a change of the live region to a new field
+  const kOldFieldStays = 300;  // ms that a field answered stays, hidden, after the new one
   let run = null;  // the state of the program running now, made afresh by start()
 
   // --- The transcript -----------------------------------------------------
@@ -137,7 +137,7 @@
       field.value = old.value;
       field.setSelectionRange(old.selectionStart, old.selectionEnd);
       old.className = 'leaving';
-      setTimeout(() => old.remove(), 300);
+      setTimeout(() => old.remove(), kOldFieldStays);
     }
     field.focus();
     if (old)
@@ -339,10 +339,28 @@
     spoken.textContent = '';
     document.title = 'fluid';
     run = {
-      field: null, line: null, lines: 0, lineHeard: 0, lineEchoed: false, prompt: null,
-      queue: [], taking: null, reader: null, keyWaiter: null,
-      history: [], recalled: 0, draft: '', saying: [], saidAt: -Infinity,
-      outputText: new TextDecoder(), errorText: new TextDecoder(), running: true,
+      // The transcript
+      field: null,       // the text field at its end, or null
+      line: null,        // the span of the line being shown
+      lines: 0,          // how many lines it has had: the last one's id is line-<lines>
+      lineHeard: 0,      // how much of that line was heard as a field's name
+      lineEchoed: false, // whether an answer ended that line
+      prompt: null,      // the id of the line that asked last, which names the field
+      // The input
+      queue: [],         // lines sent and not yet read; null for the end of the input
+      taking: null,      // the bytes of the line being read that are still to go
+      reader: null,      // the program's read that waits for a line, or null
+      keyWaiter: null,   // the program's wait for the key at the end, or null
+      history: [],       // the lines sent in this run, for Up and Down
+      recalled: 0,       // which of them the field shows; history.length for none
+      draft: '',         // what was typed before Up was pressed
+      // The live region
+      saying: [],        // what one write of the program's gives to say
+      saidAt: -Infinity, // when the live region last changed (performance.now())
+      // The output
+      outputText: new TextDecoder(),  // standard output's bytes as text
+      errorText: new TextDecoder(),   // standard error's
+      running: true,     // false once the program has ended
     };
     newLine();
     // A field from the start, focused while the page loads: a screen reader
