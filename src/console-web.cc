@@ -1,15 +1,14 @@
 // The console of a web page (or of node), for the WebAssembly build: the
 // host that starts the program passes three functions in its Module object,
 //   fluidRead(n)          a Promise of up to n bytes (a Uint8Array), of null
-//                         at the end of the input, or of a number, one of
-//                         the failures below
+//                         at the end of the input, or of a failure's name
 //   fluidWrite(fd, bytes) writes bytes to standard output (1) or error (2);
-//                         returns 0, or one of the failures below
+//                         returns nothing, or a failure's name
 //   fluidKey()            a Promise that settles when a key is pressed
-// and the program waits on their promises through Asyncify. The failures,
-// numbered here so that the host needs no table of this C library's errno
-// values: 1 no space left, 2 the reader has gone (a broken pipe), 3 a
-// directory, 4 a closed stream, 5 any other.
+// and the program waits on their promises through Asyncify. A failure is
+// named as node names it (an Error's code): ENOSPC, EPIPE, EISDIR and EBADF
+// are told apart, any other is EIO; so the host needs no table of this C
+// library's errno values.
 #include <emscripten.h>
 
 #include <cerrno>
@@ -18,19 +17,31 @@
 
 namespace {
 
+// The failures the host tells apart, in the order of failure_number's names.
+constexpr int kFailures[] = {ENOSPC, EPIPE, EISDIR, EBADF};
+
 // clang-format off
+// The failure named, as 1 + its place in kFailures, or 0 for any other.
+// (Called only from the host functions' JavaScript, with a string.)
+EM_JS(int, failure_number, (const char* name), {
+  return ['ENOSPC', 'EPIPE', 'EISDIR', 'EBADF'].indexOf(name) + 1;
+});
+
+// Bytes read, 0 at the end of the input, or minus (1 + failure_number).
 EM_ASYNC_JS(int, host_read, (char* buf, int n), {
   const bytes = await Module.fluidRead(n);
-  if (typeof bytes === 'number')
-    return -bytes;
+  if (typeof bytes === 'string')
+    return -1 - failure_number(bytes);
   if (!bytes)
     return 0;
   HEAPU8.set(bytes.subarray(0, n), buf);
   return Math.min(bytes.length, n);
 });
 
+// 0, or 1 + failure_number.
 EM_JS(int, host_write, (int fd, const char* buf, int n), {
-  return Module.fluidWrite(fd, HEAPU8.slice(buf, buf + n)) || 0;
+  const failure = Module.fluidWrite(fd, HEAPU8.slice(buf, buf + n));
+  return typeof failure === 'string' ? 1 + failure_number(failure) : 0;
 });
 
 EM_ASYNC_JS(void, host_key, (), {
@@ -38,19 +49,9 @@ EM_ASYNC_JS(void, host_key, (), {
 });
 // clang-format on
 
-// The errno of a failure the host reported.
+// The errno of a failure the host reported, as 1 + failure_number.
 int error_of(int failure) {
-  switch (failure) {
-    case 1:
-      return ENOSPC;
-    case 2:
-      return EPIPE;
-    case 3:
-      return EISDIR;
-    case 4:
-      return EBADF;
-  }
-  return EIO;
+  return failure >= 2 ? kFailures[failure - 2] : EIO;
 }
 
 class HostSource : public Source {

@@ -79,7 +79,7 @@ std::vector<Case> cases() {
       {"word at f", "abc\n10 4 y\n", kPromptF + pass("2.50"), "fluid: not a number: abc\n", kExit},
       {"number with a tail", "12abc 4 y\n10\n4\ny\n", kPromptF + pass("2.50"),
        "fluid: not a number: 12abc\n", kExit},
-      {"word at a", "10\nxyz 5\n4\ny\n", kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
+      {"word at a", "10\nxyz 5\n4\ny\n", kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
        "fluid: not a number: xyz\n", kExit},
       {"hexadecimal", "0x10\n1 1 y", kPromptF + pass("1.00"), "fluid: not a number: 0x10\n", kExit},
       {"words for infinity and nan", "inf\nnan\n1 1 y", kPromptF + kPromptF + pass("1.00"),
@@ -94,13 +94,13 @@ std::vector<Case> cases() {
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
       // Refused where the fast path of reading numbers would meet them.
-      {"a bare sign", "1 - 2 y\n2 y", kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion,
+      {"a bare sign", "1 - 2 y\n2 y", kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
        "fluid: not a number: -\n", kExit},
       {"nine digits and a stray byte", "1 123456789x 2 y\n2 y",
-       kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion,
+       kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
        "fluid: not a number: 123456789x\n", kExit},
       {"the byte below 0 in a number", "1 1/2 y\n2 y",
-       kPromptF + kPromptA + kPromptA + "output is 0.50" + kExitQuestion, "fluid: not a number: 1/2\n",
+       kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion, "fluid: not a number: 1/2\n",
        kExit},
       {"refused word answers y", "abc\nyes\n1 1 y", kPromptF + kPromptF + pass("1.00"),
        "fluid: not a number: abc\nfluid: not a number: yes\n", kExit},
@@ -138,8 +138,8 @@ TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
       kBanner + kPromptF,
       kBanner + kPromptF + kPromptA,
       kBanner + kPromptF + kPromptA + kPromptA,
-      kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
-      kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion + kPromptF,
+      kBanner + kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
+      kBanner + kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion + kPromptF,
   };
   EXPECT_EQ(person.seen, expected);
 }

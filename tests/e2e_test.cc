@@ -36,14 +36,14 @@ void expect_outcomes(const Case* begin, const Case* end) {
 }
 
 TEST(Program, AnswersAsExpected) {
-  const std::string example = kBanner + kPromptF + kPromptA + "output is 2.50" + kExitQuestion;
+  const std::string example = kBanner + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion;
   const Case cases[] = {
       {"worked example", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"arguments are ignored", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {"--help", "x"}, example, "", 0},
       {"two passes", "1 3 n\n-7 2 y\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + "output is 0.33" + kExitQuestion + kPromptF + kPromptA + "output is -3.50" + kExitQuestion, "", 0},
+       kBanner + kPromptF + kPromptA + kOutput + "0.33" + kExitQuestion + kPromptF + kPromptA + kOutput + "-3.50" + kExitQuestion, "", 0},
       {"zero divisors", "5 0 n 0 0 y", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + "output is inf" + kExitQuestion + kPromptF + kPromptA + "output is nan" + kExitQuestion, "", 0},
+       kBanner + kPromptF + kPromptA + kOutput + "inf" + kExitQuestion + kPromptF + kPromptA + kOutput + "nan" + kExitQuestion, "", 0},
       {"refused word, then end of input", "12abc 4\n", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12abc\n", 0},
       {"empty input", "", Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + "\n", "", 0},
@@ -52,20 +52,20 @@ TEST(Program, AnswersAsExpected) {
        "fluid: write error: No space left on device\n", 1},
       {"input ends inside the answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"input ends inside a number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + "output is 2.22" + kExitQuestion + "\n", "", 0},
+       kBanner + kPromptF + kPromptA + kOutput + "2.22" + kExitQuestion + "\n", "", 0},
       {"answers saved by Windows Notepad, with a byte-order mark", "\xef\xbb\xbf" "10\r\n4\r\ny\r\n",
        Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"answers saved by Windows Notepad as \"Unicode\" or by PowerShell 5.1's >: UTF-16LE",
        utf16le(u"10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {}, example, "", 0},
       {"UTF-16BE, a refused word among the answers", utf16be(u"\u00e9t\u00e9\r\n10\r\n4\r\ny\r\n"),
-       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 2.50" + kExitQuestion,
+       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion,
        "fluid: not a number: ??t??\n", 0},
       {"a byte-order mark after the start is refused", "10 \xef\xbb\xbf" "4\n4 y\n", Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + kPromptA + kPromptA + "output is 2.50" + kExitQuestion,
+       Stdin::pipe, {}, kBanner + kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
        "fluid: not a number: ???4\n", 0},
       {"lines ended by CR alone, a refused word among them", "abc\r10\r4\rn\r1\r3\ry\r", Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 2.50" + kExitQuestion +
-       kPromptF + kPromptA + "output is 0.33" + kExitQuestion, "fluid: not a number: abc\n", 0},
+       Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion +
+       kPromptF + kPromptA + kOutput + "0.33" + kExitQuestion, "fluid: not a number: abc\n", 0},
       {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
        kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
   };
@@ -78,14 +78,14 @@ TEST(Program, AnswersAsExpected) {
 // UTF-16LE is 15 0D 0A 0D), which text as Windows reads it would take for
 // the end of input or a line end: in the first read and past it.
 TEST(Program, ReadsAndEndsAlikeOnEveryBuild) {
-  const std::string pass_250 = kPromptF + kPromptA + "output is 2.50" + kExitQuestion;
+  const std::string pass_250 = kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion;
   std::u16string blank_lines;
   for (int i = 0; i < 70000; ++i)
     blank_lines += u"\r\n";
   const Case cases[] = {
       {"UTF-16LE, a Ctrl-Z byte in the first word's first character",
        utf16le(u"\u041a\u043e\u043d\u0435\u0446\r\n10\r\n4\r\nn\r\n9\r\n3\r\ny\r\n"), Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + pass_250 + kPromptF + kPromptA + "output is 3.00" + kExitQuestion,
+       Stdin::pipe, {}, kBanner + kPromptF + pass_250 + kPromptF + kPromptA + kOutput + "3.00" + kExitQuestion,
        "fluid: not a number: ??????????\n", 0},
       {"UTF-16LE, the bytes of CR LF inside two code units",
        utf16le(u"\u0d15\u0d0a\r\n10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {},
@@ -97,7 +97,7 @@ TEST(Program, ReadsAndEndsAlikeOnEveryBuild) {
       {"UTF-16BE, a Ctrl-Z byte in a code unit", utf16be(u"\u4e1a\n10 4 y"), Stdout::pipe, Stdin::pipe,
        {}, kBanner + kPromptF + pass_250, "fluid: not a number: ???\n", 0},
       {"standard error to a full device: the message lost, and the status says so", "x\n1 2 y\n",
-       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + "output is 0.50" + kExitQuestion,
+       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "0.50" + kExitQuestion,
        "", 1, Stderr::dev_full},
       {"standard error to a full device, nothing to say", "10 4 y\n", Stdout::pipe, Stdin::pipe, {},
        kBanner + pass_250, "", 0, Stderr::dev_full},
@@ -145,10 +145,10 @@ TEST(Program, UsesStreamsLeftNonBlocking) {
   std::string input, expected = kBanner;
   for (int i = 0; i < 3000; ++i) {
     input += i % 2 == 0 ? "1\n3\nn\n" : "-7 2 n\n";
-    expected += kPromptF + kPromptA + (i % 2 == 0 ? "output is 0.33" : "output is -3.50") + kExitQuestion;
+    expected += kPromptF + kPromptA + kOutput + (i % 2 == 0 ? "0.33" : "-3.50") + kExitQuestion;
   }
   input += "2 3 y\n";
-  expected += kPromptF + kPromptA + "output is 0.67" + kExitQuestion;
+  expected += kPromptF + kPromptA + kOutput + "0.67" + kExitQuestion;
   const struct {
     const char* name;
     Stdin in_mode;
@@ -207,7 +207,7 @@ void prompt_by_prompt(Stdin in_mode, const std::string& line_end) {
       {kPromptF, "abc\n"},
       {kPromptF, "1\n"},
       {kPromptA, "3\n"},
-      {"output is 0.33" + kExitQuestion, "y\n"},
+      {kOutput + "0.33" + kExitQuestion, "y\n"},
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(read_until(child.out, &seen, step.prompt)) << "seen so far: " << seen;
@@ -253,7 +253,7 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
     Outcome o = run(c.input);
-    EXPECT_EQ(o.out, kBanner + kPromptF + kPromptF + kPromptA + "output is 1.00" + kExitQuestion);
+    EXPECT_EQ(o.out, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "1.00" + kExitQuestion);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.status, 0);
   }
@@ -262,13 +262,13 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
 // Windows reads standard input as text, where Ctrl-Z marks its end; to a
 // POSIX program it is just a byte.
 TEST(Program, EndsAtCtrlZOnWindowsOnly) {
-  const std::string before = kBanner + kPromptF + kPromptA + "output is 2.50" + kExitQuestion + kPromptF;
+  const std::string before = kBanner + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion + kPromptF;
   Outcome o = run("10 4 n\n\x1a\n1 1 y\n");
   if (under_wine()) {
     EXPECT_EQ(o.out, before + "\n");
     EXPECT_EQ(o.err, "");
   } else {
-    EXPECT_EQ(o.out, before + kPromptF + kPromptA + "output is 1.00" + kExitQuestion);
+    EXPECT_EQ(o.out, before + kPromptF + kPromptA + kOutput + "1.00" + kExitQuestion);
     EXPECT_EQ(o.err, "fluid: not a number: ?\n");
   }
   EXPECT_EQ(o.status, 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "texts.h"
 
 namespace {
 
@@ -35,15 +36,13 @@ struct Waiting {
   explicit Waiting(const TerminalSetup& setup = {}) {
     master = start_on_terminal(&pid, &before, setup);
     std::string screen;
-    EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+    EXPECT_TRUE(read_until(master, &screen, kPromptF)) << screen;
     // Wine's console reads the terminal raw, once the program reads.
     if (under_wine()) {
       EXPECT_TRUE(wait_for_raw_mode());
     }
     type("10 4 y\r");
-    EXPECT_TRUE(read_until(master, &screen, "output is 2.50\nResult of fluid\n"
-                                            "Are you Exit Program (y or n) : "))
-        << screen;
+    EXPECT_TRUE(read_until(master, &screen, kOutput + "2.50" + kExitQuestion)) << screen;
     EXPECT_TRUE(wait_for_raw_mode());
     usleep(100000);
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "ended without a key";
@@ -270,7 +269,7 @@ TEST(Terminal, EndsTypedInputThatIsAByteOrderMarkAtCtrlD) {
   termios before;
   int master = start_on_terminal(&pid, &before);
   std::string screen;
-  EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+  EXPECT_TRUE(read_until(master, &screen, kPromptF)) << screen;
   EXPECT_EQ(write(master, "\xff\xfe\x04", 3), 3);
   usleep(100000);
   EXPECT_EQ(write(master, "\x04", 1), 1);
@@ -306,13 +305,11 @@ TEST(Terminal, WaitsForNoKeyWhenNoOneAtTheTerminalAnswered) {
     int master = start_on_terminal(&pid, &before, c.setup);
     std::string screen;
     if (!c.setup.piped_input) {
-      EXPECT_TRUE(read_until(master, &screen, "input f = ")) << screen;
+      EXPECT_TRUE(read_until(master, &screen, kPromptF)) << screen;
       EXPECT_EQ(write(master, "10 4 y\r", 7), 7);
     }
     if (c.setup.output_to_terminal) {
-      EXPECT_TRUE(read_until(master, &screen, "output is 2.50\nResult of fluid\n"
-                                              "Are you Exit Program (y or n) : "))
-          << screen;
+      EXPECT_TRUE(read_until(master, &screen, kOutput + "2.50" + kExitQuestion)) << screen;
     }
     EXPECT_EQ(wait_for(pid), 0);
     termios after;

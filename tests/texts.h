@@ -1,19 +1,12 @@
 // The dialogue's texts as the tests expect them, byte for byte, named as the
-// program names them.
+// program names them (kBanner, kPromptF, kPromptA, kOutput, kExitQuestion),
+// from tests/texts.json; and input as Windows saves it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-inline const std::string kBanner =
-    "Program of fluid \n"
-    "By Miss Tevrasa Quellmar\n"
-    "Class 6/1 No.22 ID40376\n"
-    "Orrisfield school\n";
-inline const std::string kPromptF = "input f = ";
-inline const std::string kPromptA = "input a = ";
-inline const std::string kOutput = "output is ";
-inline const std::string kExitQuestion = "\nResult of fluid\nAre you Exit Program (y or n) : ";
+#include "texts_fixture.h"
 
 // text in UTF-16 with its byte-order mark first, as Windows Notepad's
 // "Unicode" (UTF-16LE) and "Unicode big endian" save it.

@@ -8,11 +8,15 @@ to browse mode (where the keys typed would be the screen reader's commands).
   web/heard_check.py RUN_DIR/transcript.json
 """
 import json
+import os
 import sys
 
+TEXTS = json.load(open(os.path.join(os.path.dirname(__file__), "..", "tests", "texts.json")))
+QUESTIONS = [TEXTS["promptF"] + " entry", TEXTS["promptA"] + " entry",
+             TEXTS["exitQuestion"].split("\n")[-1] + " entry"]
 EXPECTED = [
-    "input f =  entry", "input a =  entry", "output is 2.50", "Are you Exit Program (y or n) :  entry",
-    "input f =  entry", "input a =  entry", "output is 0.33", "Are you Exit Program (y or n) :  entry",
+    QUESTIONS[0], QUESTIONS[1], TEXTS["output"] + "2.50", QUESTIONS[2],
+    QUESTIONS[0], QUESTIONS[1], TEXTS["output"] + "0.33", QUESTIONS[2],
     "Press a key to end fluid.",
 ]
 

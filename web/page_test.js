@@ -13,13 +13,15 @@ const puppeteer = require('puppeteer-core');
 const pageFile = path.resolve(process.argv[2]);
 const screenshot = process.argv[3];
 
-// What the worked example writes, answered 10, 4 and y through a pipe: what
-// the page shows but for the lines typed.
-const workedExample = fs.readFileSync(path.join(__dirname, '..', 'tests', 'worked-example.txt'), 'utf8');
-const banner = 'Program of fluid \nBy Miss Tevrasa Quellmar\nClass 6/1 No.22 ID40376\nOrrisfield school\n';
-const question = 'Result of fluid\nAre you Exit Program (y or n) : ';
-const exitQuestion = 'Are you Exit Program (y or n) :';
-const pass = (f, a, q) => `input f = ${f}\ninput a = ${a}\noutput is ${q}\n` + question;
+// The dialogue's texts (tests/texts.json). The worked example, answered 10,
+// 4 and y, writes workedExample: what the page shows but for the lines typed.
+const texts = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'tests', 'texts.json'), 'utf8'));
+const {banner, promptF: F, promptA: A, output: OUT} = texts;
+const workedExample = banner + F + A + OUT + '2.50' + texts.exitQuestion;
+const question = texts.exitQuestion.slice(1);  // after the result's line break
+const [resultLine, exitLine] = question.split('\n');
+const exitQuestion = exitLine.trim();  // as a field's name is said
+const pass = (f, a, q) => `${F}${f}\n${A}${a}\n${OUT}${q}\n` + question;
 const kMaxBytes = 120 * 1024;
 
 // Each case: what the person does, then the transcript (as a console shows
@@ -36,7 +38,7 @@ const cases = [
   {
     name: 'a refused word, and its message marked as an error',
     steps: [['type', 'abc'], ['enter']],
-    screen: banner + 'input f = abc\nfluid: not a number: abc\ninput f = ',
+    screen: banner + `${F}abc\nfluid: not a number: abc\n${F}`,
     errors: ['fluid: not a number: abc'],
     ended: false,
   },
@@ -50,20 +52,20 @@ const cases = [
   {
     name: 'several answers on one line',
     steps: [['type', '10 4 y'], ['enter'], ['type', 'q']],
-    screen: banner + 'input f = 10 4 y\ninput a = output is 2.50\n' + question,
+    screen: banner + `${F}10 4 y\n${A}${OUT}2.50\n` + question,
     ended: true,
   },
   {
     name: 'zero divisors, and Enter as the key',
     steps: [['type', '5 0 n'], ['enter'], ['type', '0 0 y'], ['enter'], ['enter']],
-    screen: banner + 'input f = 5 0 n\ninput a = output is inf\n' + question +
-            'input f = 0 0 y\ninput a = output is nan\n' + question,
+    screen: banner + `${F}5 0 n\n${A}${OUT}inf\n` + question +
+            `${F}0 0 y\n${A}${OUT}nan\n` + question,
     ended: true,
   },
   {
     name: 'an empty line answers nothing',
     steps: [['enter'], ['type', '10'], ['enter'], ['type', '4 y'], ['enter'], ['type', 'k']],
-    screen: banner + 'input f = \n10\ninput a = 4 y\noutput is 2.50\n' + question,
+    screen: banner + `${F}\n10\n${A}4 y\n${OUT}2.50\n` + question,
     ended: true,
   },
   {
@@ -77,7 +79,7 @@ const cases = [
   {
     name: 'Ctrl+D in an empty field ends the input',
     steps: [['type', '10'], ['enter'], ['ctrl', 'KeyD']],
-    screen: banner + 'input f = 10\ninput a = \n',
+    screen: banner + `${F}10\n${A}\n`,
     ended: true,
   },
   {
@@ -93,15 +95,15 @@ const cases = [
 // that takes it; an unfinished last part stays in the field.
 const pastes = [
   {name: 'lines ending in LF, the last unfinished', text: '10\n4\nn\n7', how: 'paste',
-   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+   screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
   {name: 'lines ending in CR LF, the last unfinished', text: '10\r\n4\r\nn\r\n7', how: 'paste',
-   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+   screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
   {name: 'lines ending in CR, the last unfinished', text: '10\r4\rn\r7', how: 'paste',
-   screen: banner + pass('10', '4', '2.50') + 'n\ninput f = ', field: '7'},
+   screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
   {name: 'cells of a spreadsheet: a tab between them', text: '10\t4\n', how: 'paste',
-   screen: banner + 'input f = 10\t4\ninput a = output is 2.50\n' + question, field: ''},
+   screen: banner + `${F}10\t4\n${A}${OUT}2.50\n` + question, field: ''},
   {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
-   screen: banner + 'input f = 10\ninput a = 4\noutput is 2.50\n' + question, field: ''},
+   screen: banner + `${F}10\n${A}4\n${OUT}2.50\n` + question, field: ''},
 ];
 
 async function until(page, test, what, ...args) {
@@ -303,8 +305,8 @@ const checks = [
     const page = await open(browser);
     const problems = [];
     const steps = [
-      ['input f =', '10'], ['input a =', '4'], [exitQuestion, 'n'], ['input f =', 'abc'],
-      ['input f =', '1 3'], [exitQuestion, 'y'],
+      [F.trim(), '10'], [A.trim(), '4'], [exitQuestion, 'n'], [F.trim(), 'abc'],
+      [F.trim(), '1 3'], [exitQuestion, 'y'],
     ];
     for (const [prompt, answer] of steps) {
       await until(page, (p) => document.activeElement.nodeName === 'INPUT' &&
@@ -330,13 +332,13 @@ const checks = [
     const heard = await page.evaluate(() => window.fluidHeard);
     const problems = [];
     const count = (text) => heard.filter((h) => h.includes(text)).length;
-    for (const [text, times] of [['output is 2.50', 1], ['output is 0.33', 1], ['Result of fluid', 2],
+    for (const [text, times] of [[`${OUT}2.50`, 1], [`${OUT}0.33`, 1], [resultLine, 2],
                                  ['Press a key to end fluid.', 1], ['Orrisfield school', 1]])
       if (count(text) !== times)
         problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
     // The prompts are heard as the fields' names; asked twice each, they may
     // be heard at most twice.
-    for (const prompt of ['input f =', 'input a =', exitQuestion])
+    for (const prompt of [F.trim(), A.trim(), exitQuestion])
       if (count(prompt) > 2)
         problems.push(`${JSON.stringify(prompt)} heard ${count(prompt)} times`);
     for (const typed of ['10', '4'])
@@ -365,8 +367,8 @@ const checks = [
     if ((await page.title()) !== 'fluid (ended)')
       problems.push('title at the end: ' + await page.title());
     await page.keyboard.press('Enter');
-    await until(page, (b) => window.fluidRunning() && window.fluidScreen() === b + 'input f = ' &&
-                document.activeElement.nodeName === 'INPUT', 'a fresh start', banner)
+    await until(page, (start) => window.fluidRunning() && window.fluidScreen() === start &&
+                document.activeElement.nodeName === 'INPUT', 'a fresh start', banner + F)
       .catch(() => problems.push('Enter on Start again does not start afresh'));
     if ((await page.title()) !== 'fluid')
       problems.push('title after starting again: ' + await page.title());
@@ -424,7 +426,7 @@ const checks = [
     const page = await open(browser, phone(640, 360));
     await page.keyboard.type('10 4 n');
     await page.keyboard.press('Enter');
-    await until(page, () => window.fluidScreen().endsWith('input f = '), 'the second pass');
+    await until(page, (prompt) => window.fluidScreen().endsWith(prompt), 'the second pass', F);
     for (const [from, to] of [[phone(640, 360), phone(360, 640)], [phone(360, 640), phone(640, 360)]]) {
       await page.setViewport(from);
       await page.keyboard.type('12');
@@ -434,7 +436,7 @@ const checks = [
       if ((await fieldValue(page)) !== '15')
         problems.push(`turned to ${to.width} x ${to.height}: the field holds ${JSON.stringify(await fieldValue(page))}`);
       const before = await page.evaluate(() => document.activeElement.previousSibling.textContent);
-      if (!before.endsWith('input f = '))
+      if (!before.endsWith(F))
         problems.push(`turned: the field is not after its prompt, but after ${JSON.stringify(before)}`);
       problems.push(...(await overflow(page)).map((p) => `turned to ${to.width} x ${to.height}: ${p}`));
       await page.keyboard.press('Backspace');
@@ -442,8 +444,8 @@ const checks = [
     }
     await page.keyboard.type('1 3 y');
     await page.keyboard.press('Enter');
-    const expected = banner + 'input f = 10 4 n\ninput a = output is 2.50\n' + question +
-                     'input f = 1 3 y\ninput a = output is 0.33\n' + question;
+    const expected = banner + `${F}10 4 n\n${A}${OUT}2.50\n` + question +
+                     `${F}1 3 y\n${A}${OUT}0.33\n` + question;
     await until(page, (t) => window.fluidScreen() === t, 'the result', expected)
       .catch(async () => problems.push('screen: ' + JSON.stringify(await screenText(page))));
     await page.close();
@@ -458,7 +460,7 @@ const checks = [
     await page.keyboard.press('Enter');
     await page.keyboard.type('1234567.5 7');
     await page.keyboard.press('Enter');
-    await until(page, () => window.fluidScreen().endsWith('(y or n) : '), 'the exit question');
+    await until(page, (end) => window.fluidScreen().endsWith(end), 'the exit question', question);
     const problems = await overflow(page);
     const font = await page.$eval('#transcript input:not([disabled])', (e) => parseFloat(getComputedStyle(e).fontSize));
     if (font < 16)
@@ -471,7 +473,8 @@ const checks = [
     const problems = [];
     const started = Date.now();
     await putIn(page, '1'.repeat(200000) + '\n', 'paste');
-    await until(page, () => /fluid: number too long: 1{40}\.\.\.\ninput f = $/.test(window.fluidScreen()), 'the answer')
+    await until(page, (end) => window.fluidScreen().endsWith(end), 'the answer',
+                `fluid: number too long: ${'1'.repeat(40)}...\n${F}`)
       .catch(() => problems.push('no answer'));
     const took = Date.now() - started;
     if (took > 3000)

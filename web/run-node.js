@@ -8,9 +8,9 @@ const fs = require('fs');
 const path = require('path');
 const createFluid = require(path.resolve(process.argv[2]));
 
-// The program's numbers for failures (src/console-web.cc).
-const FAILURES = {ENOSPC: 1, EPIPE: 2, EISDIR: 3, EBADF: 4};
-const failure = (e) => FAILURES[e.code] || 5;
+// A failure, by the name that the program's console knows it by
+// (src/console-web.cc).
+const failure = (e) => String(e.code || 'EIO');
 
 function readSome(n) {
   const buf = Buffer.alloc(Math.min(n, 1 << 16));

@@ -10,11 +10,12 @@ const fs = require('fs');
 const path = require('path');
 
 const runner = path.join(__dirname, 'run-node.js');
-// What the worked example writes, answered 10, 4 and y through a pipe.
-const example = fs.readFileSync(path.join(__dirname, '..', 'tests', 'worked-example.txt'), 'utf8');
-const banner = example.slice(0, example.indexOf('input f'));
-const promptF = 'input f = ';
-const pass250 = example.slice(banner.length);
+// The dialogue's texts (tests/texts.json); the worked example, answered 10,
+// 4 and y through a pipe, writes example.
+const texts = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'tests', 'texts.json'), 'utf8'));
+const {banner, promptF, promptA} = texts;
+const pass250 = promptF + promptA + texts.output + '2.50' + texts.exitQuestion;
+const example = banner + pass250;
 const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(text, 'utf16le')]);
 // UTF-16 code units that hold the byte 0x1a (К, ：), and two that hold the
 // bytes of CR LF in UTF-16LE (കഊ: 15 0D 0A 0D), first and past 256 KiB.
@@ -42,8 +43,8 @@ const cases = [
 // Answers each prompt once it has arrived, lines ended by lineEnd; fails if
 // a prompt does not come within the time limit.
 function promptByPrompt(fluid, lineEnd) {
-  const steps = [[promptF, '10'], ['input a = ', '4'], ['(y or n) : ', 'n'], [promptF, '1'],
-                 ['input a = ', '3'], ['output is 0.33\nResult of fluid\nAre you Exit Program (y or n) : ', 'y']];
+  const steps = [[promptF, '10'], [promptA, '4'], [texts.exitQuestion, 'n'], [promptF, '1'],
+                 [promptA, '3'], [texts.output + '0.33' + texts.exitQuestion, 'y']];
   return new Promise((resolve) => {
     const child = spawn('node', [runner, path.resolve(fluid)]);
     let seen = '';
