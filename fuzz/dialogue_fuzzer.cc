@@ -60,10 +60,10 @@ std::size_t count_refusals(std::string_view err) {
     require(nl != std::string_view::npos, "error line without a line break");
     std::string_view line = err.substr(0, nl);
     err.remove_prefix(nl + 1);
-    require(take(line, "fluid: ") &&
-                (take(line, "not a number: ") || take(line, "out of range: ") ||
-                 take(line, "number too long: ")),
-            "error line of an unknown kind");
+    require(
+        take(line, "fluid: ") && (take(line, "not a number: ") || take(line, "out of range: ") ||
+                                  take(line, "number too long: ")),
+        "error line of an unknown kind");
     require(!line.empty() && line.size() <= 43, "refused word missing or too long");
     for (char c : line)
       require(c > ' ' && c <= '~', "refused word shown with a raw byte");

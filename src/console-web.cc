@@ -9,11 +9,11 @@
 // named as node names it (an Error's code): ENOSPC, EPIPE, EISDIR and EBADF
 // are told apart, any other is EIO; so the host needs no table of this C
 // library's errno values.
+#include "console.h"
+
 #include <emscripten.h>
 
 #include <cerrno>
-
-#include "console.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 namespace console {
 
-Source& input();   // standard input
-Sink& output();    // standard output
-Sink& errors();    // standard error
+Source& input();  // standard input
+Sink& output();   // standard output
+Sink& errors();   // standard error
 
 // Waits for one keystroke at the console and takes it without echo and
 // without Enter. Returns at once when there is no one at a console to press

@@ -60,7 +60,7 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
 // made for the prompt. False when the input ends. Always inline: clang, as
 // on macOS and FreeBSD, would call it, at some 70 instructions a pass.
 [[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, Writer& errors,
-                std::string_view prompt, float& value) {
+                                              std::string_view prompt, float& value) {
   out.put_in_room(prompt);
   for (;;) {
     NumberRead read = read_number(in, &value);
@@ -88,8 +88,7 @@ Ending run_dialogue(Reader& in, Writer& out, Writer& errors) {
   int answer = ' ';
   while (answer != 'y') {
     out.make_room(kPassSize);  // a refused word flushes, which adds room
-    if (!ask_number(in, out, errors, kPromptF, f) ||
-        !ask_number(in, out, errors, kPromptA, a))
+    if (!ask_number(in, out, errors, kPromptF, f) || !ask_number(in, out, errors, kPromptA, a))
       return end_of_input(out);
     out.put_in_room(kOutput);
     put_fixed2_in_room(out, f / a);

@@ -1,5 +1,3 @@
-#include "dialogue.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue.h"
 #include "fakes.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct Transcript {
   std::string out;
   std::string err;
   Ending ending;
-  int writes;  // to standard output
+  int writes;                 // to standard output
   std::size_t largest_write;  // to standard output
 };
 
@@ -69,8 +68,9 @@ std::vector<Case> cases() {
       {"zero by zero", "0 0 y", pass("nan"), "", kExit},
       // 0.71647509932518 lies exactly halfway between two floats in double,
       // and is read as the float below; 0.00000095367431640625 is 2^-20.
-      {"a decimal halfway between floats in double", "1 1 n 0.71647509932518 0.00000095367431640625 y",
-       pass("1.00") + pass("751278.56"), "", kExit},
+      {"a decimal halfway between floats in double",
+       "1 1 n 0.71647509932518 0.00000095367431640625 y", pass("1.00") + pass("751278.56"), "",
+       kExit},
       {"long answer", "1 1 " + std::string(200000, 'y') + "\n", pass("1.00"), "", kExit},
       {"long answer that goes on", "1 1 n" + std::string(200000, 'y') + " 1 4 y",
        pass("1.00") + pass("0.25"), "", kExit},
@@ -79,7 +79,8 @@ std::vector<Case> cases() {
       {"word at f", "abc\n10 4 y\n", kPromptF + pass("2.50"), "fluid: not a number: abc\n", kExit},
       {"number with a tail", "12abc 4 y\n10\n4\ny\n", kPromptF + pass("2.50"),
        "fluid: not a number: 12abc\n", kExit},
-      {"word at a", "10\nxyz 5\n4\ny\n", kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
+      {"word at a", "10\nxyz 5\n4\ny\n",
+       kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
        "fluid: not a number: xyz\n", kExit},
       {"hexadecimal", "0x10\n1 1 y", kPromptF + pass("1.00"), "fluid: not a number: 0x10\n", kExit},
       {"words for infinity and nan", "inf\nnan\n1 1 y", kPromptF + kPromptF + pass("1.00"),
@@ -94,14 +95,15 @@ std::vector<Case> cases() {
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
       // Refused where the fast path of reading numbers would meet them.
-      {"a bare sign", "1 - 2 y\n2 y", kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
+      {"a bare sign", "1 - 2 y\n2 y",
+       kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
        "fluid: not a number: -\n", kExit},
       {"nine digits and a stray byte", "1 123456789x 2 y\n2 y",
        kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
        "fluid: not a number: 123456789x\n", kExit},
       {"the byte below 0 in a number", "1 1/2 y\n2 y",
-       kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion, "fluid: not a number: 1/2\n",
-       kExit},
+       kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
+       "fluid: not a number: 1/2\n", kExit},
       {"refused word answers y", "abc\nyes\n1 1 y", kPromptF + kPromptF + pass("1.00"),
        "fluid: not a number: abc\nfluid: not a number: yes\n", kExit},
 
@@ -110,8 +112,10 @@ std::vector<Case> cases() {
       {"end at a", "10\n", kPromptF + kPromptA + "\n", "", kEnd},
       {"end at the answer", "10 4", pass("2.50") + "\n", "", kEnd},
       {"end after n", "10 4 n\n", pass("2.50") + kPromptF + "\n", "", kEnd},
-      {"end after a refused word", "abc", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n", kEnd},
-      {"end inside a dropped line", "abc 1 2", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n", kEnd},
+      {"end after a refused word", "abc", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n",
+       kEnd},
+      {"end inside a dropped line", "abc 1 2", kPromptF + kPromptF + "\n",
+       "fluid: not a number: abc\n", kEnd},
   };
 }
 
@@ -170,7 +174,8 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
   // a few bytes less: a few of them first move the passes that write the
   // most to every place modulo the length of one.
   std::vector<std::string> shorter_f;
-  for (std::string digits = "1"; digits.size() <= 8; digits += static_cast<char>('1' + digits.size())) {
+  for (std::string digits = "1"; digits.size() <= 8;
+       digits += static_cast<char>('1' + digits.size())) {
     shorter_f.push_back(digits);
     shorter_f.push_back("-" + digits);
   }

@@ -64,8 +64,8 @@ inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
   t <<= 64 - 8 * count;
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
-  return ((t & kLow) * (100 + (1000000ull << 32)) +
-          ((t >> 16) & kLow) * (1 + (10000ull << 32))) >> 32;
+  return ((t & kLow) * (100 + (1000000ull << 32)) + ((t >> 16) & kLow) * (1 + (10000ull << 32))) >>
+         32;
 }
 
 // Up to eight digits of a number, as read_run finds them.
@@ -264,7 +264,7 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
 inline char* write(float q, char* dst) {
   double h = hundredths(q);
   if (!(h < 1e16))
-    return nullptr;  // NaN too
+    return nullptr;              // NaN too
   std::uint64_t n = rounded(h);  // below 10^16: so large an h is whole
   if (std::signbit(q))
     *dst++ = '-';

@@ -1,5 +1,3 @@
-#include "number.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -15,6 +13,7 @@
 
 #include "fakes.h"
 #include "fixed2_text.h"
+#include "number.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ constexpr float kUntouched = -12345.0f;
 
 struct Reading {
   NumberStatus status;
-  float value;        // when ok
-  std::string word;   // when refused
+  float value;       // when ok
+  std::string word;  // when refused
 };
 
 // Reads the numbers in input with read_number, handed out in chunks of the
@@ -63,12 +62,12 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
       {"1E3", NumberStatus::ok, 1000.0f},
       {"25e-1", NumberStatus::ok, 2.5f},
       {"0.1", NumberStatus::ok, 0.1f},
-      {"16777217", NumberStatus::ok, 16777216.0f},  // rounded to single precision, a tie
-      {"16777219", NumberStatus::ok, 16777220.0f},  // a tie, to even upwards
+      {"16777217", NumberStatus::ok, 16777216.0f},           // rounded to single precision, a tie
+      {"16777219", NumberStatus::ok, 16777220.0f},           // a tie, to even upwards
       {"16777217.00000001", NumberStatus::ok, 16777218.0f},  // just past the tie
       {"16777216.99999999", NumberStatus::ok, 16777216.0f},  // just short of it
       {"0.500000029802322387695312500", NumberStatus::ok, 0.5f},  // the tie after 0.5
-      {"0.5000000298023224", NumberStatus::ok, 0.50000006f},  // just past it
+      {"0.5000000298023224", NumberStatus::ok, 0.50000006f},      // just past it
       {"3.4028235e38", NumberStatus::ok, FLT_MAX},
       {"1e-40", NumberStatus::ok, 1e-40f},  // subnormal
       {"1e-50", NumberStatus::ok, 0.0f},    // too small: rounds to zero
@@ -153,7 +152,7 @@ TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
       {".123456789012345", true},
       {"1234567.8", true},
       {"1.2345678", true},
-      {"1234567.1234567", true},  // 7 digits on each side
+      {"1234567.1234567", true},   // 7 digits on each side
       {"1234567.12345678", true},  // 8 after the point
       {"-7", true},
       {"+2.5", true},
@@ -162,11 +161,11 @@ TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"5.", true},
       {"-12345678", true},
       {"0.000001", true},
-      {"-1234567.89012345", true},   // 15 digits, a sign
+      {"-1234567.89012345", true},  // 15 digits, a sign
       {"+.123456789012345", true},
       {"99999999999999.9", true},
-      {"1234567890123456", false},   // 16 digits
-      {"1234567890.123456", false},  // 16 digits
+      {"1234567890123456", false},    // 16 digits
+      {"1234567890.123456", false},   // 16 digits
       {"0.0000000000000001", false},  // 16 digits, leading zeros counted
       {"-12345678901234567890", false},
       {"", false},

@@ -69,7 +69,9 @@ void Reader::read_byte_order_mark() {
   constexpr std::string_view kUtf8 = "\xef\xbb\xbf";
   constexpr std::string_view kUtf16Little = "\xff\xfe";
   constexpr std::string_view kUtf16Big = "\xfe\xff";
-  auto read_so_far = [this] { return std::string_view(buf_, static_cast<std::size_t>(end_ - buf_)); };
+  auto read_so_far = [this] {
+    return std::string_view(buf_, static_cast<std::size_t>(end_ - buf_));
+  };
   auto may_grow_into = [&read_so_far](std::string_view mark) {
     return read_so_far().size() < mark.size() && mark.starts_with(read_so_far());
   };

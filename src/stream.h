@@ -174,7 +174,7 @@ class Reader {
   const char* next_ = buf_;  // next unread byte in buf_
   char* end_ = buf_;         // end of the bytes read into buf_, where a NUL is
   bool ended_ = false;
-  bool at_start_ = true;  // nothing read yet
+  bool at_start_ = true;         // nothing read yet
   bool ends_at_ctrl_z_ = false;  // text found, from a source where Ctrl-Z ends it
   int error_ = 0;
   char cut_[kMaxWord];  // the kept part of a word too long for the buffer

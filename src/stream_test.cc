@@ -1,5 +1,3 @@
-#include "stream.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "stream.h"
 
 namespace {
 
@@ -76,8 +75,16 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"bytes that are not white space", std::string("a\0b\x01\xff c", 7), "ww",
        std::string("[a\0b\x01\xff][c]", 10)},
       {"control and high bytes inside long words",
-       "ab\x01" "cdefgh\x1fijklmnopq\x80\xa0\xff\x7f!" "0123456789\x0b" "xy\x1c" "z", "www",
-       "[ab\x01" "cdefgh\x1fijklmnopq\x80\xa0\xff\x7f!" "0123456789][xy\x1c" "z]$"},
+       "ab\x01"
+       "cdefgh\x1fijklmnopq\x80\xa0\xff\x7f!"
+       "0123456789\x0b"
+       "xy\x1c"
+       "z",
+       "www",
+       "[ab\x01"
+       "cdefgh\x1fijklmnopq\x80\xa0\xff\x7f!"
+       "0123456789][xy\x1c"
+       "z]$"},
       {"every kind of white space after long words",
        "0123456789 0123456789\t0123456789\n0123456789\v0123456789\f0123456789\r", "wwwwwww",
        "[0123456789][0123456789][0123456789][0123456789][0123456789][0123456789]$"},
@@ -99,32 +106,45 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"drop a line that ends in CR, as old Macs end lines", "abc def\rghi\rjkl", "wdwdw",
        "[abc][ghi][jkl]"},
       {"drop a line that ends in CR LF", "abc def\r\nghi", "wdw", "[abc][ghi]"},
-      {"a byte-order mark at the very start is skipped", "\xef\xbb\xbf" "10 4", "www", "[10][4]$"},
+      {"a byte-order mark at the very start is skipped",
+       "\xef\xbb\xbf"
+       "10 4",
+       "www", "[10][4]$"},
       {"a byte-order mark and nothing else", "\xef\xbb\xbf", "w", "$"},
       {"a byte-order mark, white space, an answer", "\xef\xbb\xbf\r\n y", "i", "<y>"},
-      {"a byte-order mark after the start is a word", "10 \xef\xbb\xbf", "ww", "[10][\xef\xbb\xbf]"},
-      {"only the first of two marks is skipped", "\xef\xbb\xbf\xef\xbb\xbf" "x", "w", "[\xef\xbb\xbfx]"},
-      {"a part of a mark is a word", "\xef\xbb" "x", "ww", "[\xef\xbbx]$"},
+      {"a byte-order mark after the start is a word", "10 \xef\xbb\xbf", "ww",
+       "[10][\xef\xbb\xbf]"},
+      {"only the first of two marks is skipped",
+       "\xef\xbb\xbf\xef\xbb\xbf"
+       "x",
+       "w", "[\xef\xbb\xbfx]"},
+      {"a part of a mark is a word",
+       "\xef\xbb"
+       "x",
+       "ww", "[\xef\xbbx]$"},
       {"a part of a mark at the end of input", "\xef\xbb", "ww", "[\xef\xbb]$"},
       {"UTF-16LE after its mark, as Notepad's \"Unicode\" writes it", utf16le(u"10\r\n4\r\ny\r\n"),
        "wwi", "[10][4]<y>"},
       {"UTF-16BE after its mark", utf16be(u"10 4 y"), "wwi", "[10][4]<y>"},
-      {"UTF-16: characters of two and three bytes, and a surrogate pair", utf16le(u"\u00e9 \u20ac \U0001f600"),
-       "www", "[\xc3\xa9][\xe2\x82\xac][\xf0\x9f\x98\x80]"},
-      {"UTF-16: lone surrogates are replaced", utf16le(u"1") + std::string("\0\xd8", 2) + utf16le(u" x").substr(2) +
-       std::string("\0\xdc", 2),
+      {"UTF-16: characters of two and three bytes, and a surrogate pair",
+       utf16le(u"\u00e9 \u20ac \U0001f600"), "www", "[\xc3\xa9][\xe2\x82\xac][\xf0\x9f\x98\x80]"},
+      {"UTF-16: lone surrogates are replaced",
+       utf16le(u"1") + std::string("\0\xd8", 2) + utf16le(u" x").substr(2) +
+           std::string("\0\xdc", 2),
        "ww", "[1\xef\xbf\xbd][x\xef\xbf\xbd]"},
       {"UTF-16: a high surrogate last", utf16be(u"7 ") + "\xd8\x3d", "ww", "[7][\xef\xbf\xbd]"},
       {"UTF-16: an odd byte at the end is replaced", utf16le(u"7 ") + "8", "www",
        "[7][\xef\xbf\xbd]$"},
       {"UTF-16: the mark and nothing else", "\xff\xfe", "w", "$"},
       {"UTF-16: a refused line dropped", utf16le(u"abc def\r4"), "wdw", "[abc][4]"},
-      {"UTF-16: a line longer than the buffer", utf16le(u"1 ") + utf16le(std::u16string(kBuffer, u'd')).substr(2) +
-       utf16le(u" 2").substr(2), "www", "[1]" + cut_log(std::string(kBuffer, 'd')) + "[2]"},
+      {"UTF-16: a line longer than the buffer",
+       utf16le(u"1 ") + utf16le(std::u16string(kBuffer, u'd')).substr(2) + utf16le(u" 2").substr(2),
+       "www", "[1]" + cut_log(std::string(kBuffer, 'd')) + "[2]"},
       {"a UTF-16 mark after the start is a word", "1 \xff\xfe", "ww", "[1][\xff\xfe]"},
   };
   for (const auto& c : cases) {
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {
+    for (std::size_t chunk :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4096}, c.input.size() + 1}) {
       if (chunk == 1 && c.input.size() > 100000)
         continue;  // a read a byte costs minutes; 3 shows the same splits
       SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
@@ -147,9 +167,24 @@ TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
     std::string posix_log;
   } cases[] = {
       {"at the start of a line, as typed", "10 4\n\x1a\ny", "www", "[10][4]$", "[10][4][\x1a]"},
-      {"inside a word", "10 4\x1a" "5 y", "www", "[10][4]$", "[10][4\x1a" "5][y]"},
-      {"at the very start", "\x1a" "1", "w", "$", "[\x1a" "1]"},
-      {"after a UTF-8 byte-order mark", "\xef\xbb\xbf\x1a" "1", "w", "$", "[\x1a" "1]"},
+      {"inside a word",
+       "10 4\x1a"
+       "5 y",
+       "www", "[10][4]$",
+       "[10][4\x1a"
+       "5][y]"},
+      {"at the very start",
+       "\x1a"
+       "1",
+       "w", "$",
+       "[\x1a"
+       "1]"},
+      {"after a UTF-8 byte-order mark",
+       "\xef\xbb\xbf\x1a"
+       "1",
+       "w", "$",
+       "[\x1a"
+       "1]"},
       {"far past the first read", "1" + far + "\x1a 2", "ww", "[1]$", "[1][\x1a]"},
       {"UTF-16LE: 0x1a and 0D 0A inside code units, first read and past it",
        utf16le(u"\u041a \uff1a \u0d0a\r\n") + utf16le(std::u16string(kBuffer, u' ')).substr(2) +

@@ -1,6 +1,6 @@
 // The built program, run as a person or a script would run it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -39,35 +39,117 @@ TEST(Program, AnswersAsExpected) {
   const std::string example = kBanner + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion;
   const Case cases[] = {
       {"worked example", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
-      {"arguments are ignored", "10\n4\ny\n", Stdout::pipe, Stdin::pipe, {"--help", "x"}, example, "", 0},
-      {"two passes", "1 3 n\n-7 2 y\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + kOutput + "0.33" + kExitQuestion + kPromptF + kPromptA + kOutput + "-3.50" + kExitQuestion, "", 0},
-      {"zero divisors", "5 0 n 0 0 y", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + kOutput + "inf" + kExitQuestion + kPromptF + kPromptA + kOutput + "nan" + kExitQuestion, "", 0},
-      {"refused word, then end of input", "12abc 4\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12abc\n", 0},
+      {"arguments are ignored",
+       "10\n4\ny\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {"--help", "x"},
+       example,
+       "",
+       0},
+      {"two passes",
+       "1 3 n\n-7 2 y\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptA + kOutput + "0.33" + kExitQuestion + kPromptF + kPromptA +
+           kOutput + "-3.50" + kExitQuestion,
+       "",
+       0},
+      {"zero divisors",
+       "5 0 n 0 0 y",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptA + kOutput + "inf" + kExitQuestion + kPromptF + kPromptA +
+           kOutput + "nan" + kExitQuestion,
+       "",
+       0},
+      {"refused word, then end of input",
+       "12abc 4\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptF + "\n",
+       "fluid: not a number: 12abc\n",
+       0},
       {"empty input", "", Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + "\n", "", 0},
-      {"standard input closed", "", Stdout::pipe, Stdin::closed, {}, kBanner + kPromptF + "\n", "", 0},
-      {"full disk", "10 4 y\n", Stdout::dev_full, Stdin::pipe, {}, "",
-       "fluid: write error: No space left on device\n", 1},
+      {"standard input closed",
+       "",
+       Stdout::pipe,
+       Stdin::closed,
+       {},
+       kBanner + kPromptF + "\n",
+       "",
+       0},
+      {"full disk",
+       "10 4 y\n",
+       Stdout::dev_full,
+       Stdin::pipe,
+       {},
+       "",
+       "fluid: write error: No space left on device\n",
+       1},
       {"input ends inside the answer", "10 4 ye", Stdout::pipe, Stdin::pipe, {}, example, "", 0},
-      {"input ends inside a number", "10 4.5", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptA + kOutput + "2.22" + kExitQuestion + "\n", "", 0},
-      {"answers saved by Windows Notepad, with a byte-order mark", "\xef\xbb\xbf" "10\r\n4\r\ny\r\n",
-       Stdout::pipe, Stdin::pipe, {}, example, "", 0},
+      {"input ends inside a number",
+       "10 4.5",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptA + kOutput + "2.22" + kExitQuestion + "\n",
+       "",
+       0},
+      {"answers saved by Windows Notepad, with a byte-order mark",
+       "\xef\xbb\xbf"
+       "10\r\n4\r\ny\r\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       example,
+       "",
+       0},
       {"answers saved by Windows Notepad as \"Unicode\" or by PowerShell 5.1's >: UTF-16LE",
-       utf16le(u"10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {}, example, "", 0},
-      {"UTF-16BE, a refused word among the answers", utf16be(u"\u00e9t\u00e9\r\n10\r\n4\r\ny\r\n"),
-       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion,
-       "fluid: not a number: ??t??\n", 0},
-      {"a byte-order mark after the start is refused", "10 \xef\xbb\xbf" "4\n4 y\n", Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
-       "fluid: not a number: ???4\n", 0},
-      {"lines ended by CR alone, a refused word among them", "abc\r10\r4\rn\r1\r3\ry\r", Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion +
-       kPromptF + kPromptA + kOutput + "0.33" + kExitQuestion, "fluid: not a number: abc\n", 0},
-      {"input ends inside a refused word", "12ab", Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + kPromptF + "\n", "fluid: not a number: 12ab\n", 0},
+       utf16le(u"10\r\n4\r\ny\r\n"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       example,
+       "",
+       0},
+      {"UTF-16BE, a refused word among the answers",
+       utf16be(u"\u00e9t\u00e9\r\n10\r\n4\r\ny\r\n"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion,
+       "fluid: not a number: ??t??\n",
+       0},
+      {"a byte-order mark after the start is refused",
+       "10 \xef\xbb\xbf"
+       "4\n4 y\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptA + kPromptA + kOutput + "2.50" + kExitQuestion,
+       "fluid: not a number: ???4\n",
+       0},
+      {"lines ended by CR alone, a refused word among them",
+       "abc\r10\r4\rn\r1\r3\ry\r",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion + kPromptF +
+           kPromptA + kOutput + "0.33" + kExitQuestion,
+       "fluid: not a number: abc\n",
+       0},
+      {"input ends inside a refused word",
+       "12ab",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptF + "\n",
+       "fluid: not a number: 12ab\n",
+       0},
   };
   expect_outcomes(std::begin(cases), std::end(cases));
 }
@@ -84,23 +166,55 @@ TEST(Program, ReadsAndEndsAlikeOnEveryBuild) {
     blank_lines += u"\r\n";
   const Case cases[] = {
       {"UTF-16LE, a Ctrl-Z byte in the first word's first character",
-       utf16le(u"\u041a\u043e\u043d\u0435\u0446\r\n10\r\n4\r\nn\r\n9\r\n3\r\ny\r\n"), Stdout::pipe,
-       Stdin::pipe, {}, kBanner + kPromptF + pass_250 + kPromptF + kPromptA + kOutput + "3.00" + kExitQuestion,
-       "fluid: not a number: ??????????\n", 0},
+       utf16le(u"\u041a\u043e\u043d\u0435\u0446\r\n10\r\n4\r\nn\r\n9\r\n3\r\ny\r\n"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + pass_250 + kPromptF + kPromptA + kOutput + "3.00" + kExitQuestion,
+       "fluid: not a number: ??????????\n",
+       0},
       {"UTF-16LE, the bytes of CR LF inside two code units",
-       utf16le(u"\u0d15\u0d0a\r\n10\r\n4\r\ny\r\n"), Stdout::pipe, Stdin::pipe, {},
-       kBanner + kPromptF + pass_250, "fluid: not a number: ??????\n", 0},
+       utf16le(u"\u0d15\u0d0a\r\n10\r\n4\r\ny\r\n"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + pass_250,
+       "fluid: not a number: ??????\n",
+       0},
       {"UTF-16LE, both past 256 KiB of blank lines",
-       utf16le(blank_lines + u"\uff1a\r\n\u0d15\u0d0a\r\n10 4 y\r\n"), Stdout::pipe, Stdin::pipe, {},
+       utf16le(blank_lines + u"\uff1a\r\n\u0d15\u0d0a\r\n10 4 y\r\n"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
        kBanner + kPromptF + kPromptF + pass_250,
-       "fluid: not a number: ???\nfluid: not a number: ??????\n", 0},
-      {"UTF-16BE, a Ctrl-Z byte in a code unit", utf16be(u"\u4e1a\n10 4 y"), Stdout::pipe, Stdin::pipe,
-       {}, kBanner + kPromptF + pass_250, "fluid: not a number: ???\n", 0},
-      {"standard error to a full device: the message lost, and the status says so", "x\n1 2 y\n",
-       Stdout::pipe, Stdin::pipe, {}, kBanner + kPromptF + kPromptF + kPromptA + kOutput + "0.50" + kExitQuestion,
-       "", 1, Stderr::dev_full},
-      {"standard error to a full device, nothing to say", "10 4 y\n", Stdout::pipe, Stdin::pipe, {},
-       kBanner + pass_250, "", 0, Stderr::dev_full},
+       "fluid: not a number: ???\nfluid: not a number: ??????\n",
+       0},
+      {"UTF-16BE, a Ctrl-Z byte in a code unit",
+       utf16be(u"\u4e1a\n10 4 y"),
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + pass_250,
+       "fluid: not a number: ???\n",
+       0},
+      {"standard error to a full device: the message lost, and the status says so",
+       "x\n1 2 y\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + kPromptF + kPromptF + kPromptA + kOutput + "0.50" + kExitQuestion,
+       "",
+       1,
+       Stderr::dev_full},
+      {"standard error to a full device, nothing to say",
+       "10 4 y\n",
+       Stdout::pipe,
+       Stdin::pipe,
+       {},
+       kBanner + pass_250,
+       "",
+       0,
+       Stderr::dev_full},
   };
   expect_outcomes(std::begin(cases), std::end(cases));
 }
@@ -121,7 +235,8 @@ TEST(Program, ReportsAFailedRead) {
     const char* err;
     bool under_wine;  // whether wine tells it from a closed standard input
   } cases[] = {
-      {"a directory, as `fluid < /` gives", Stdin::directory, "fluid: read error: Is a directory\n", false},
+      {"a directory, as `fluid < /` gives", Stdin::directory, "fluid: read error: Is a directory\n",
+       false},
       {"open for writing only, as `fluid 0>file` gives", Stdin::write_only,
        "fluid: read error: Bad file descriptor\n", true},
   };
@@ -231,7 +346,9 @@ TEST(Program, ShowsEachPromptOnAPipeBeforeWaiting) {
       continue;  // O_NONBLOCK is POSIX's
     for (const char* line_end : {"\n", "\r\n", "\r"}) {
       SCOPED_TRACE(std::string(in_mode == Stdin::pipe ? "pipe" : "non-blocking pipe") +
-                   (line_end[0] == '\n' ? ", LF" : line_end[1] == '\n' ? ", CR LF" : ", CR"));
+                   (line_end[0] == '\n'   ? ", LF"
+                    : line_end[1] == '\n' ? ", CR LF"
+                                          : ", CR"));
       prompt_by_prompt(in_mode, line_end);
     }
   }
@@ -244,11 +361,17 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
     std::string err;
   } cases[] = {
       {std::string("\0\0\0\n1 1 y", 9), "fluid: not a number: ???\n"},
-      {"\x80\xff\xfe" "abc\n1 1 y", "fluid: not a number: ???abc\n"},
+      {"\x80\xff\xfe"
+       "abc\n1 1 y",
+       "fluid: not a number: ???abc\n"},
       {"\x1b]0;owned\x07\n1 1 y", "fluid: not a number: ?]0;owned?\n"},
       {"1\x1b[2J\n1 1 y", "fluid: not a number: 1?[2J\n"},
-      {"\x9b" "31m\n1 1 y", "fluid: not a number: ?31m\n"},
-      {"1\x7f" "2\n1 1 y", "fluid: not a number: 1?2\n"},  // DEL
+      {"\x9b"
+       "31m\n1 1 y",
+       "fluid: not a number: ?31m\n"},
+      {"1\x7f"
+       "2\n1 1 y",
+       "fluid: not a number: 1?2\n"},  // DEL
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -262,7 +385,8 @@ TEST(Program, ShowsHostileBytesOnlyAsPlainText) {
 // Windows reads standard input as text, where Ctrl-Z marks its end; to a
 // POSIX program it is just a byte.
 TEST(Program, EndsAtCtrlZOnWindowsOnly) {
-  const std::string before = kBanner + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion + kPromptF;
+  const std::string before =
+      kBanner + kPromptF + kPromptA + kOutput + "2.50" + kExitQuestion + kPromptF;
   Outcome o = run("10 4 n\n\x1a\n1 1 y\n");
   if (under_wine()) {
     EXPECT_EQ(o.out, before + "\n");

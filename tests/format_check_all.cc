@@ -23,8 +23,8 @@ int main() {
         continue;
       char buf[kFixed2Size];
       char reference[64];
-      char* end = reference + std::snprintf(reference, sizeof reference, "%.2f",
-                                            static_cast<double>(q));
+      char* end =
+          reference + std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
       std::string_view ours = format_fixed2(q, buf);
       if (ours != std::string_view(reference, static_cast<std::size_t>(end - reference)) &&
           wrong++ < 10)
@@ -39,6 +39,7 @@ int main() {
     threads.emplace_back(check, all * i / cores, all * (i + 1) / cores);
   for (std::thread& t : threads)
     t.join();
-  std::printf("%llu of 2^32 floats written wrongly\n", static_cast<unsigned long long>(wrong.load()));
+  std::printf("%llu of 2^32 floats written wrongly\n",
+              static_cast<unsigned long long>(wrong.load()));
   return wrong == 0 ? 0 : 1;
 }

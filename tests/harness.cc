@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "pseudo_terminal.h"
 
@@ -100,7 +99,8 @@ std::string screen_text(std::string_view written) {
       while (end < written.size() && !(written[end] >= '@' && written[end] <= '~'))
         ++end;
       if (end < written.size() && written[end] == 'C')
-        shown.append(std::max(1, std::atoi(std::string(written.substr(i + 2, end - i - 2)).c_str())), ' ');
+        shown.append(
+            std::max(1, std::atoi(std::string(written.substr(i + 2, end - i - 2)).c_str())), ' ');
       i = end;
     } else if (c != '\r') {
       shown += c;

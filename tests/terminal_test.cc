@@ -50,7 +50,8 @@ struct Waiting {
 
   // Waits until the terminal is set to take single keys without echo.
   bool wait_for_raw_mode() {
-    return wait_for_settings([](const termios& now) { return (now.c_lflag & (ICANON | ECHO)) == 0; });
+    return wait_for_settings(
+        [](const termios& now) { return (now.c_lflag & (ICANON | ECHO)) == 0; });
   }
 
   // Waits until the terminal has its settings from before the program.
@@ -99,7 +100,7 @@ TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
   const struct {
     const char* name;
     std::string key;
-    bool under_wine;  // whether wine's console takes it as a key too
+    bool under_wine;           // whether wine's console takes it as a key too
     bool nonblocking = false;  // the terminal left non-blocking
   } keys[] = {
       {"a letter", "k", true},
@@ -293,7 +294,8 @@ TEST(Terminal, WaitsForNoKeyWhenNoOneAtTheTerminalAnswered) {
       {"answers from a pipe, output elsewhere", {answers, false, Job::foreground}, true},
       {"a job in the background, output to the terminal", {answers, true, Job::background}, false},
       {"a job in the background, output elsewhere", {answers, false, Job::background}, false},
-      {"answers typed at a terminal that is not the program's own", {std::nullopt, true, Job::other_session},
+      {"answers typed at a terminal that is not the program's own",
+       {std::nullopt, true, Job::other_session},
        false},
   };
   for (const auto& c : cases) {
