@@ -21,6 +21,11 @@ endif()
 set(FLUID_LAYOUT ${default_layout} CACHE STRING "Install layout: unix, debian or windows")
 set_property(CACHE FLUID_LAYOUT PROPERTY STRINGS unix debian windows)
 
+# The README that ships, without what points into the source only.
+include(${CMAKE_CURRENT_LIST_DIR}/readme.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+shipped_readme(${CMAKE_BINARY_DIR}/shipped/README.md)
+
 set(CPACK_PACKAGE_NAME fluid)
 set(CPACK_PACKAGE_VENDOR "the fluid authors")
 set(FLUID_MAINTAINER "the fluid authors <fluid@example.org>" CACHE STRING
@@ -38,9 +43,9 @@ set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/dist)
 
 if(FLUID_LAYOUT STREQUAL "windows")
   install(TARGETS fluid RUNTIME DESTINATION .)
-  foreach(text README.md LICENSE)
+  foreach(text ${CMAKE_BINARY_DIR}/shipped/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
     get_filename_component(stem ${text} NAME_WE)
-    configure_file(${text} ${CMAKE_BINARY_DIR}/${stem}.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(${text} ${CMAKE_BINARY_DIR}/${stem}.txt COPYONLY NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/${stem}.txt DESTINATION .)
   endforeach()
   set(CPACK_PACKAGE_FILE_NAME fluid-${PROJECT_VERSION}-win64)
@@ -114,7 +119,7 @@ else()
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${name}.1.gz)
     execute_process(COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/changelog.gz)
-    execute_process(COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/README.md
+    execute_process(COMMAND ${GZIP} -9n -c ${CMAKE_BINARY_DIR}/shipped/README.md
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/README.md.gz)
     install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${mandir})
     install(FILES ${CMAKE_BINARY_DIR}/changelog.gz packaging/debian/copyright
@@ -124,7 +129,7 @@ else()
            "\nThe command is fluidcalc, since Debian already has a command named fluid.")
   else()
     install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1 DESTINATION ${mandir})
-    install(FILES LICENSE README.md DESTINATION ${docdir})
+    install(FILES LICENSE ${CMAKE_BINARY_DIR}/shipped/README.md DESTINATION ${docdir})
   endif()
 
   # Folders are made with the umask of the one who installs, 0700 under
