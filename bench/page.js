@@ -1,12 +1,117 @@
-// The web page's figures for bench/run: its size, and the time from the
-// start of loading to the first prompt shown with typing going to its field,
-// over `loads` loads in headless Chromium (puppeteer-core from web/).
+// The web page's figures for bench/run, in headless Chromium (puppeteer-core
+// from web/):
+//   bytes            its size
+//   first_prompt_ms  the time from the start of loading to the first prompt
+//                    shown with typing going to its field, over `loads` loads
+//   pass_ms          a whole lesson typed: the time of each of 600 passes
+//                    ("1 1 n" and Enter, until the next field has the focus)
+//   paste            a paste of 10,000 passes: the time until the last
+//                    result shows, the longest frame meanwhile (the longest
+//                    long animation frame, or task where those are not
+//                    reported), and whether every result showed
+//   echo_ms          with 2,000 passes in the transcript, the time from each
+//                    of 30 keystrokes to the frame that shows it
 //   node bench/page.js path/to/fluid.html [loads]     prints JSON
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require(path.join(__dirname, '..', 'web', 'node_modules', 'puppeteer-core'));
+
+// The page at its first prompt, with the longest frames and tasks noted in
+// window.longest from the start.
+async function open(browser, file) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.longest = 0;
+    for (const type of ['long-animation-frame', 'longtask']) {
+      try {
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries())
+            window.longest = Math.max(window.longest, e.duration);
+        }).observe({type, buffered: true});
+      } catch (e) {
+        // not reported by this browser
+      }
+    }
+  });
+  await page.goto('file://' + file);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
+                             document.activeElement.hasAttribute('aria-labelledby'));
+  return page;
+}
+
+// Puts text in the focused field as a paste does.
+function paste(page, text) {
+  return page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.activeElement.dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+  }, text);
+}
+
+// Waits until the program waits at a prompt again, with `passes` results
+// shown (each pass is one line, "1 1 n", its echo in the transcript).
+function untilPasses(page, passes) {
+  return page.waitForFunction((n) => {
+    const lines = document.querySelectorAll('#transcript .line');
+    const field = document.activeElement;
+    return field && field.nodeName === 'INPUT' && !field.disabled &&
+           document.querySelectorAll('#transcript .echo').length >= n && lines.length > 0;
+  }, {timeout: 600000, polling: 100}, passes);
+}
+
+async function lesson(browser, file) {
+  const page = await open(browser, file);
+  const times = [];
+  for (let i = 0; i < 600; ++i) {
+    const start = Date.now();
+    await page.evaluate(() => { window.answered = document.activeElement; });
+    await page.keyboard.sendCharacter('1 1 n');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement !== window.answered &&
+                               document.activeElement.nodeName === 'INPUT', {polling: 'raf'});
+    times.push(Date.now() - start);
+  }
+  await page.close();
+  return times;
+}
+
+async function bigPaste(browser, file) {
+  const page = await open(browser, file);
+  await page.evaluate(() => { window.longest = 0; });
+  const start = Date.now();
+  await paste(page, '1 1 n\n'.repeat(10000));
+  await untilPasses(page, 10000);
+  const took = Date.now() - start;
+  const results = await page.evaluate(() => [...document.querySelectorAll('#transcript .line')]
+    .filter((l) => l.textContent.endsWith('output is 1.00')).length);
+  const longest = await page.evaluate(() => window.longest);
+  await page.close();
+  return {ms: took, longest_frame_ms: longest, results};
+}
+
+async function echoes(browser, file) {
+  const page = await open(browser, file);
+  await paste(page, '1 1 n\n'.repeat(2000));
+  await untilPasses(page, 2000);
+  await page.evaluate(() => {
+    window.echoes = [];
+    document.activeElement.addEventListener('keydown', (e) => {
+      const pressed = e.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.echoes.push(performance.now() - pressed), 0));
+    });
+  });
+  for (let i = 0; i < 30; ++i) {
+    await page.keyboard.press(i % 2 === 0 ? 'Digit7' : 'Backspace');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  await page.waitForFunction(() => window.echoes.length === 30);
+  const times = await page.evaluate(() => window.echoes);
+  await page.close();
+  return times;
+}
 
 (async () => {
   const file = path.resolve(process.argv[2]);
@@ -18,8 +123,9 @@ const puppeteer = require(path.join(__dirname, '..', 'web', 'node_modules', 'pup
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile],
   });
-  const times = [];
+  const figures = {bytes: fs.statSync(file).size};
   try {
+    const times = [];
     for (let i = 0; i < loads; ++i) {
       const page = await browser.newPage();
       await page.goto('file://' + file);
@@ -27,10 +133,15 @@ const puppeteer = require(path.join(__dirname, '..', 'web', 'node_modules', 'pup
       times.push(await page.evaluate(() => window.fluidFirstPrompt));
       await page.close();
     }
+    figures.first_prompt_ms = times.sort((a, b) => a - b);
+    if (process.env.PAGE_LESSON !== '0') {
+      figures.pass_ms = await lesson(browser, file);
+      figures.paste = await bigPaste(browser, file);
+      figures.echo_ms = await echoes(browser, file);
+    }
   } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
   }
-  times.sort((a, b) => a - b);
-  console.log(JSON.stringify({bytes: fs.statSync(file).size, first_prompt_ms: times}));
+  console.log(JSON.stringify(figures));
 })();

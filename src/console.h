@@ -12,8 +12,8 @@ Sink& errors();   // standard error
 
 // Waits for one keystroke at the console and takes it without echo and
 // without Enter. Returns at once when there is no one at a console to press
-// it: on POSIX, when standard input is not a terminal or the program is not
-// in the terminal's foreground.
+// it: when standard input is not a terminal (on Windows, not the console),
+// or, on POSIX, the program is not in the terminal's foreground.
 void wait_for_key();
 
 }  // namespace console

@@ -1,6 +1,6 @@
 // The page's side of fluid: the dialogue as a document. What the program
-// writes is text in #transcript, as a console shows it; each read that waits
-// gets a native text field right after its prompt, named by that prompt; a
+// writes is text in #transcript, as a console shows it, a block per line;
+// each read that waits gets a native text field right after its prompt; a
 // line sent with Enter stays in the transcript where it was typed, as a
 // console's echo would. The browser does the editing, the wrapping, the
 // zoom and what screen readers hear of a field; this script only moves lines
@@ -12,17 +12,25 @@
 //   fluidKey()         a Promise that settles when a key is pressed
 //
 // Lines are taken one at a time, at the read that asks for them: a paste of
-// several lines, or lines typed ahead, wait their turn, and each shows at
-// the prompt that takes it. Screen readers hear each prompt once, as the
-// name of the field that takes its answer; the lines the program writes,
-// its results and messages, are put in the live region #spoken as they are
-// written; what was typed is not said again.
+// several lines (or of a spreadsheet's cells), or lines typed ahead, wait
+// their turn, and each shows at the prompt that takes it.
+//
+// Screen readers hear what the program wrote since it last waited as the
+// name of the field that waits for the answer: the banner and the first
+// question, a result and the question after it, a refused word's message and
+// the question again, in the order written, in one utterance, however slow
+// the machine. Nothing is put in a live region, so that nothing can be said
+// out of turn or twice, and a field's name never changes once it is made.
+//
+// A whole lesson costs the same a pass at its end as at its start: lines are
+// blocks, in chunks of kChunkLines, so that a change lays out one line and
+// one chunk, never the whole transcript; and a long paste is taken in
+// slices, so that the page paints and answers keys while the program works.
 'use strict';
 (function () {
   const transcript = document.getElementById('transcript');
   const status = document.getElementById('status');
   const problem = document.getElementById('problem');
-  const spoken = document.getElementById('spoken');
 
   // Says in the page, in plain words, why fluid cannot run here.
   function fail(why) {
@@ -30,87 +38,96 @@
   }
   const askForWasm = 'Ask whoever looks after this computer to allow WebAssembly ' +
                      '(and JavaScript) for this page, or open it in another browser.';
+  const cannotStart = 'fluid cannot run here: this browser did not let it start, ' +
+                      'because WebAssembly is turned off or blocked for this page. ' + askForWasm;
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('fluid cannot run here: it needs WebAssembly, which this browser does not have ' +
-         'or has turned off. ' + askForWasm);
+    fail(cannotStart);
     return;
   }
 
   const encoder = new TextEncoder();
-  const kSayFirst = 300;  // ms from a change of the live region to a new field
-  const kOldFieldStays = 300;  // ms that a field answered stays, hidden, after the new one
+  const kChunkLines = 100;     // lines in a chunk of the transcript
+  const kNamedLines = 8;       // the most lines a field's name says: a pass and a message
+  const kSliceMs = 8;          // the longest the program runs before the page paints again
   let run = null;  // the state of the program running now, made afresh by start()
 
-  // --- The transcript -----------------------------------------------------
+  // --- The transcript -------------------------------------------------------
 
-  // Starts a new line of the transcript: a span that collects what is shown
-  // up to the next line break.
+  // Starts a new line of the transcript: a block that collects what is
+  // shown up to the next line break, in the last chunk, or a new one.
   function newLine() {
-    run.line = document.createElement('span');
+    if (!run.chunk || run.chunk.childElementCount === kChunkLines) {
+      if (run.chunk)
+        run.chunk.classList.add('full');  // laid out and painted only when seen
+      run.chunk = document.createElement('div');
+      run.chunk.className = 'chunk';
+      transcript.appendChild(run.chunk);
+    }
+    run.line = document.createElement('div');
+    run.line.className = 'line';
     run.line.id = 'line-' + ++run.lines;
-    run.lineHeard = 0;    // how much of it a screen reader has heard, as a field's name
-    run.lineEchoed = false;
-    transcript.insertBefore(run.line, run.field);
+    run.chunk.appendChild(run.line);
   }
 
-  // Shows text at the end of the transcript (before the field), in a span
-  // of the given class, if any; a line break ends the line.
+  // Appends to the line being shown, before the field if it is there.
+  function append(node) {
+    run.line.insertBefore(node, run.field && run.field.parentNode === run.line ? run.field : null);
+  }
+
+  // Shows text at the end of the transcript, in a span of the given class,
+  // if any; a line break ends the line.
   function show(text, className) {
     const parts = text.split('\n');
     parts.forEach((part, i) => {
-      if (i > 0) {
-        run.line.appendChild(document.createTextNode('\n'));
-        lineEnded();
-        newLine();
-      }
+      if (i > 0)
+        endLine();
       if (part === '')
         return;
       if (className) {
         const span = document.createElement('span');
         span.className = className;
         span.textContent = part;
-        run.line.appendChild(span);
+        append(span);
       } else {
-        run.line.appendChild(document.createTextNode(part));
+        append(document.createTextNode(part));
       }
     });
   }
 
-  // A line is complete: what of it the program wrote, and no one has heard
-  // yet, is said. A line that an answer ended was heard as the field's name
-  // and typed by the person who hears it: it is not said again.
-  function lineEnded() {
-    if (run.lineEchoed)
-      return;
-    say(run.line.textContent.slice(run.lineHeard).replace(/\n$/, ''));
+  // Ends the line being shown (an empty one keeps its height) and starts the
+  // next.
+  function endLine() {
+    if (run.line.textContent === '')
+      append(document.createElement('br'));
+    newLine();
   }
 
-  // What is to be said is collected over one write of the program's, and
-  // put in the live region as one entry: a screen reader may take several
-  // entries added at once in any order.
-  function say(text) {
-    if (text.trim() !== '')
-      run.saying.push(text);
-  }
-
-  function sayCollected() {
-    if (run.saying.length === 0)
-      return;
-    const entry = document.createElement('p');
-    entry.textContent = run.saying.join('\n');
-    run.saying = [];
-    spoken.appendChild(entry);
-    while (spoken.childNodes.length > 40)
-      spoken.removeChild(spoken.firstChild);
-    run.saidAt = performance.now();
+  // What the program wrote since it last waited, for the name of the field
+  // that waits now: the lines begun since then, the last one, which the
+  // answer will go on, in a span of its own so that the answer is no part of
+  // it. Returns their ids.
+  function unheard() {
+    const ids = [];
+    for (let n = Math.max(run.heardLines + 1, run.lines - kNamedLines + 1); n < run.lines; ++n)
+      ids.push('line-' + n);
+    if (run.line.textContent.trim() !== '') {
+      const said = document.createElement('span');
+      said.id = run.line.id + '-said';
+      while (run.line.firstChild && run.line.firstChild !== run.field)
+        said.appendChild(run.line.firstChild);
+      run.line.insertBefore(said, run.line.firstChild);
+      ids.push(said.id);
+    }
+    run.heardLines = run.lines;
+    return ids;
   }
 
   // --- The field ------------------------------------------------------------
 
-  // A new field at the end of the transcript, in place of the one there, with
-  // what was typed in that one; named by the element whose id is `label`, or
-  // else by `name`; focused.
-  function newField(label, name) {
+  // A new field at the end of `where` (the line being shown), in place of
+  // the one there, with what was typed in that one; named by the elements
+  // whose ids are given, or else by `name`; focused.
+  function newField(ids, name, where = run.line) {
     const old = run.field;
     const field = document.createElement('input');
     field.type = 'text';
@@ -119,40 +136,40 @@
     field.setAttribute('autocapitalize', 'none');
     field.setAttribute('autocorrect', 'off');
     field.setAttribute('enterkeyhint', 'send');
-    if (label)
-      field.setAttribute('aria-labelledby', label);
+    if (ids.length > 0)
+      field.setAttribute('aria-labelledby', ids.join(' '));
     else
       field.setAttribute('aria-label', name || 'answer');
     field.addEventListener('keydown', onKeyDown);
     field.addEventListener('paste', onPaste);
     field.addEventListener('beforeinput', onBeforeInput);
-    // The new field takes the focus before the old one goes, and that goes
-    // a moment later: a screen reader told of the focused field's going
-    // before it is told of the new focus (Orca, with Chromium) moves its
-    // focus to the new field itself, and then does not say its name. Till
-    // then the old one takes no room and shows nothing.
-    transcript.appendChild(field);
+    // The new field takes the focus first, and the old one goes at once,
+    // unchanged: a screen reader told of the focused field's going before
+    // it is told of the new focus (Orca, with Chromium) moves its focus to
+    // the new field itself, and then does not say its name; one told of a
+    // change to the old field after the new focus (Orca, with Firefox, for
+    // a field disabled or left a moment) says the old field again.
+    where.appendChild(field);
     run.field = field;
     if (old) {
       field.value = old.value;
       field.setSelectionRange(old.selectionStart, old.selectionEnd);
-      old.className = 'leaving';
-      setTimeout(() => old.remove(), kOldFieldStays);
     }
     field.focus();
     if (old)
-      old.disabled = true;
+      (old.parentNode.classList.contains('starting') ? old.parentNode : old).remove();
     return field;
   }
 
   // Takes the text at the field's caret in place of its selection, as typing
-  // would; each line break in it sends the line it ends. The part after the
-  // last one stays in the field, for more.
+  // would; each line break in it, or tab between a spreadsheet's cells,
+  // sends the line or cell it ends. The part after the last one stays in the
+  // field, for more.
   function insert(text) {
     const field = run.field;
     const before = field.value.slice(0, field.selectionStart);
     const after = field.value.slice(field.selectionEnd);
-    const lines = (before + text).split(/\r\n|\r|\n/);
+    const lines = (before + text).split(/\r\n|\r|\n|\t/);
     const last = lines.pop();
     for (const line of lines)
       send(line);
@@ -174,22 +191,15 @@
     if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
       event.preventDefault();
       enter();
-    } else if (typeof event.data === 'string' && /[\r\n]/.test(event.data) && event.cancelable) {
+    } else if (typeof event.data === 'string' && /[\r\n\t]/.test(event.data) && event.cancelable) {
       event.preventDefault();
       insert(event.data);
     }
   }
 
   function onKeyDown(event) {
-    if (run.keyWaiter) {  // the key at the end: taken, not typed
-      if (event.key !== 'Tab' && !['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
-        event.preventDefault();
-        takeKey();
-      }
-      return;
-    }
-    if (event.isComposing)
-      return;
+    if (run.keyWaiter || event.isComposing)
+      return;  // the key at the end is the document's to take
     const field = run.field;
     if (event.key === 'Enter') {
       event.preventDefault();
@@ -225,7 +235,7 @@
     run.field.setSelectionRange(run.field.value.length, run.field.value.length);
   }
 
-  // --- Between the fields and the program -------------------------------------
+  // --- Between the fields and the program -----------------------------------
 
   // A line the person sent: kept for Up, and given to the program at its
   // next read, or now if a read waits.
@@ -253,19 +263,34 @@
         run.queue.unshift(null);  // the end stays
         return null;
       }
-      // The line where it was typed, with the line break that Enter made.
+      // The line where it was typed, after the prompt, and the line break
+      // that Enter made.
       const echo = document.createElement('span');
       echo.className = 'echo';
-      echo.textContent = line + '\n';
-      run.line.appendChild(echo);
-      run.lineEchoed = true;
-      lineEnded();
-      newLine();
+      echo.textContent = line;
+      append(echo);
+      run.heardLines = run.lines;  // typed by the one who hears it
+      endLine();
       run.taking = encoder.encode(line + '\n');
     }
     const bytes = run.taking.subarray(0, n);
     run.taking = run.taking.length > n ? run.taking.subarray(n) : null;
     return bytes;
+  }
+
+  // Lines that wait are taken at once, but after kSliceMs of work the page
+  // gets its turn first: it paints, and takes keys.
+  function takeSoon(n, resolve) {
+    const now = performance.now();
+    if (now - run.sliceStart < kSliceMs) {
+      resolve(take(n));
+      return;
+    }
+    const r = run;
+    setTimeout(() => {
+      r.sliceStart = performance.now();
+      resolve(take(n));
+    }, 0);
   }
 
   function takeKey() {
@@ -278,45 +303,26 @@
   const host = {
     fluidRead: (n) => new Promise((resolve) => {
       if (run.taking || run.queue.length > 0) {
-        resolve(take(n));
+        takeSoon(n, resolve);
         return;
       }
-      // The program waits: a field after the prompt, named by it; what is
-      // written of the line so far has been heard once it is the name. After
-      // an empty line the prompt is the one asked last. Just after something
-      // was put in the live region, the field waits a moment, so that a
-      // screen reader says that first (it says a new focus at once, and the
-      // live region 0.1 s after a change, with Orca), and the result comes
-      // before the next question.
+      // The program waits: a field after the prompt, named by what was
+      // written since it last waited.
       if (window.fluidFirstPrompt === undefined)
         window.fluidFirstPrompt = performance.now();  // for bench/page.js: shown, and typing goes to the field
-      run.lineHeard = run.line.textContent.length;
-      if (run.line.textContent.trim() !== '')
-        run.prompt = run.line.id;
       run.reader = resolve;
       run.reader.n = n;
-      const prompt = run.prompt;
-      const wait = kSayFirst - (performance.now() - run.saidAt);
-      if (wait <= 0) {
-        newField(prompt);
-        return;
-      }
-      const reader = run.reader;
-      setTimeout(() => {
-        if (run.reader === reader)  // not answered yet by a line typed ahead
-          newField(prompt);
-      }, wait);
+      run.sliceStart = performance.now();
+      newField(unheard());
     }),
     fluidWrite: (fd, bytes) => {
       show((fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true}),
            fd === 2 ? 'error' : null);
-      sayCollected();
-      return 0;
     },
     fluidKey: () => new Promise((resolve) => {
       run.keyWaiter = resolve;
       if (!run.field)
-        newField(null);
+        newField([], null);
       if (run.queue.length > 0 || run.field.value !== '') {  // typed ahead: that is the key
         run.field.value = '';
         takeKey();
@@ -324,39 +330,55 @@
       }
       status.textContent = 'Press a key to end fluid.';
     }),
-    onAbort: (what) => fail('fluid stopped: ' + what + '. ' + askForWasm),
+    onAbort: () => {},  // start() says why, in words of its own
   };
 
-  // A tap ends the key wait on a touch screen, where no key may be up.
-  document.addEventListener('pointerdown', (event) => {
-    if (run && run.keyWaiter && event.pointerType !== 'mouse')
+  // The key at the end, wherever the focus is: any key but Tab and the
+  // modifiers (which move around the page, or make a key of another), or a
+  // click or tap anywhere on the page but on a control.
+  document.addEventListener('keydown', (event) => {
+    if (!run || !run.keyWaiter || event.isComposing)
+      return;
+    if (event.key !== 'Tab' && !['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
+      event.preventDefault();
       takeKey();
+    }
+  }, true);
+  document.addEventListener('pointerdown', (event) => {
+    if (!run || !run.keyWaiter)
+      return;
+    if (event.target.closest && event.target.closest('button, a, input:not([disabled]), select, textarea') &&
+        event.target !== run.field)
+      return;
+    // Taken here, so that the page does not move the focus after it: the
+    // focus goes to Start again, as after a key.
+    event.preventDefault();
+    run.byPointer = true;
+    takeKey();
   });
 
   async function start() {
     transcript.textContent = '';
     status.textContent = '';
-    spoken.textContent = '';
+    problem.textContent = '';
     document.title = 'fluid';
     run = {
       // The transcript
-      field: null,       // the text field at its end, or null
-      line: null,        // the span of the line being shown
+      chunk: null,       // the chunk of lines being filled
+      line: null,        // the line being shown
       lines: 0,          // how many lines it has had: the last one's id is line-<lines>
-      lineHeard: 0,      // how much of that line was heard as a field's name
-      lineEchoed: false, // whether an answer ended that line
-      prompt: null,      // the id of the line that asked last, which names the field
+      heardLines: 0,     // the lines up to this one were heard, or typed
+      field: null,       // the text field at its end, or null
       // The input
       queue: [],         // lines sent and not yet read; null for the end of the input
       taking: null,      // the bytes of the line being read that are still to go
       reader: null,      // the program's read that waits for a line, or null
+      sliceStart: 0,     // when the program last began to run without the page painting
       keyWaiter: null,   // the program's wait for the key at the end, or null
+      byPointer: false,  // the wait was ended by a click or a tap
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
       draft: '',         // what was typed before Up was pressed
-      // The live region
-      saying: [],        // what one write of the program's gives to say
-      saidAt: -Infinity, // when the live region last changed (performance.now())
       // The output
       outputText: new TextDecoder(),  // standard output's bytes as text
       errorText: new TextDecoder(),   // standard error's
@@ -367,22 +389,25 @@
     // that finds the focus in a field when the page has loaded stays with
     // it, where it would otherwise start reading the page aloud and take
     // the keys typed then for its own commands. The program's first read
-    // puts the field for its prompt in its place.
-    newField(null, 'fluid is starting');
+    // puts the field for its prompt in its place. It stands apart from the
+    // lines, which name the fields that come after it.
+    const starting = document.createElement('div');
+    starting.className = 'starting';
+    transcript.appendChild(starting);
+    newField([], 'fluid is starting', starting);
     let program;
     try {
       program = await createFluid(host);
     } catch (e) {
       run.running = false;
-      transcript.removeChild(run.field);
-      fail('fluid cannot run here: this browser would not start its WebAssembly (' +
-           (e && e.message ? e.message : e) + '). ' + askForWasm);
+      transcript.textContent = '';
+      fail(cannotStart);
       return;
     }
     try {
       await program.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
     } catch (e) {
-      fail('fluid stopped: ' + (e && e.message ? e.message : e) + '.');
+      fail('fluid stopped because of a fault of its own. Load the page again to start afresh.');
     }
     ended();
   }
@@ -391,7 +416,7 @@
   function ended() {
     run.running = false;
     if (run.field) {
-      transcript.removeChild(run.field);
+      run.field.remove();
       run.field = null;
     }
     status.textContent = 'fluid has ended. ';
@@ -404,15 +429,18 @@
     again.focus();
   }
 
-  // For the tests: the transcript's text; what the program wrote of it,
-  // without the lines typed; and whether the program runs.
-  window.fluidScreen = () => [...transcript.childNodes]
-    .filter((n) => n.nodeName !== 'INPUT').map((n) => n.textContent).join('');
-  window.fluidOutput = () => {
-    const copy = transcript.cloneNode(true);
-    copy.querySelectorAll('.echo, input').forEach((e) => e.remove());
-    return copy.textContent;
-  };
+  // For the tests: the transcript's text, line by line; what the program
+  // wrote of it, without the lines typed; and whether the program runs.
+  const lineText = (line, keep) => [...line.childNodes]
+    .filter((n) => n.nodeName !== 'INPUT' && keep(n)).map((n) => n.textContent).join('');
+  const lines = () => [...transcript.querySelectorAll('.line')];
+  window.fluidScreen = () => lines().map((l) => lineText(l, () => true)).join('\n');
+  // (A line that an answer ended has its break from the answer.)
+  window.fluidOutput = () => lines().map((l, i, all) => {
+    const echoed = l.querySelector('.echo') !== null;
+    return lineText(l, (n) => !echoed || !n.classList || !n.classList.contains('echo')) +
+           (i < all.length - 1 && !echoed ? '\n' : '');
+  }).join('');
   window.fluidRunning = () => run !== null && run.running;
 
   start();

@@ -100,8 +100,10 @@ const pastes = [
    screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
   {name: 'lines ending in CR, the last unfinished', text: '10\r4\rn\r7', how: 'paste',
    screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
-  {name: 'cells of a spreadsheet: a tab between them', text: '10\t4\n', how: 'paste',
-   screen: banner + `${F}10\t4\n${A}${OUT}2.50\n` + question, field: ''},
+  {name: 'a row of a spreadsheet: each cell at its question', text: '9\t3\tn\n', how: 'paste',
+   screen: banner + pass('9', '3', '3.00') + `n\n${F}`, field: ''},
+  {name: 'a row of a spreadsheet, put in at once', text: '10\t4\t', how: 'insert',
+   screen: banner + pass('10', '4', '2.50'), field: ''},
   {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
    screen: banner + `${F}10\n${A}4\n${OUT}2.50\n` + question, field: ''},
 ];
@@ -155,8 +157,8 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
     await page.evaluateOnNewDocument(before);
   await page.goto('file://' + pageFile);
   if (!before)
-    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT',
-                'the first prompt');
+    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
+                document.activeElement.hasAttribute('aria-labelledby'), 'the first prompt');
   return page;
 }
 
@@ -301,49 +303,47 @@ const checks = [
     const size = fs.statSync(pageFile).size;
     return size <= kMaxBytes ? [] : [`${size} bytes`];
   }],
-  ['the focused field is named by the prompt it answers, at each prompt', async (browser) => {
+  ['each field is named by what the program wrote since it last waited, once, in order', async (browser) => {
     const page = await open(browser);
     const problems = [];
-    const steps = [
-      [F.trim(), '10'], [A.trim(), '4'], [exitQuestion, 'n'], [F.trim(), 'abc'],
-      [F.trim(), '1 3'], [exitQuestion, 'y'],
-    ];
+    // Each answer, and the question its field must end with.
+    const steps = [[F, '10'], [A, '4'], [texts.exitQuestion, 'n'], [F, 'abc'], [F, '1 3'],
+                   [texts.exitQuestion, 'y']];
+    const names = [];
     for (const [prompt, answer] of steps) {
-      await until(page, (p) => document.activeElement.nodeName === 'INPUT' &&
-                  (document.activeElement.getAttribute('aria-labelledby') || '') !== '' &&
-                  document.getElementById(document.activeElement.getAttribute('aria-labelledby'))
-                    .textContent.trim() === p, 'the field of ' + prompt, prompt).catch(() => {});
+      await until(page, () => document.activeElement.nodeName === 'INPUT' &&
+                  document.activeElement !== window.answered &&
+                  document.activeElement.hasAttribute('aria-labelledby'), 'the field of ' + prompt)
+        .catch(() => {});
       const name = await focusedName(page);
-      if (name === null || !name.includes(prompt) || name.length > prompt.length + 2)
-        problems.push(`at ${JSON.stringify(prompt)} the field is named ${JSON.stringify(name)}`);
+      names.push(name);
+      const last = prompt.split('\n').pop().trim();
+      if (name === null || !name.trim().endsWith(last))
+        problems.push(`at ${JSON.stringify(last)} the field is named ${JSON.stringify(name)}`);
+      await page.evaluate(() => { window.answered = document.activeElement; });
       await page.keyboard.type(answer);
       await page.keyboard.press('Enter');
-    }
-    await page.close();
-    return problems;
-  }],
-  ['live regions: each result and message once, no prompt said again, "Press a key" once', async (browser) => {
-    const page = await open(browser);
-    for (const answer of ['10', '4', 'n', '1', '3', 'y']) {
-      await page.keyboard.type(answer);
-      await page.keyboard.press('Enter');
+      // The field answered keeps its name: nothing in it is said again.
+      const after = await page.evaluate(() => window.answered.isConnected ? window.answered : null);
+      if (after) {
+        const again = await page.accessibility.snapshot({root: await page.evaluateHandle(() => window.answered),
+                                                          interestingOnly: false});
+        if (again && again.name !== name)
+          problems.push(`answered, the field named ${JSON.stringify(name)} is named ${JSON.stringify(again.name)}`);
+      }
     }
     await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
-    const heard = await page.evaluate(() => window.fluidHeard);
-    const problems = [];
-    const count = (text) => heard.filter((h) => h.includes(text)).length;
-    for (const [text, times] of [[`${OUT}2.50`, 1], [`${OUT}0.33`, 1], [resultLine, 2],
-                                 ['Press a key to end fluid.', 1], ['Orrisfield school', 1]])
+    const heard = names.join(' | ') + ' | ' + (await page.evaluate(() => window.fluidHeard)).join(' | ');
+    const count = (text) => heard.split(text).length - 1;
+    for (const [text, times] of [['Orrisfield school', 1], [`${OUT}2.50`, 1], [`${OUT}0.33`, 1],
+                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 3], [A.trim(), 2],
+                                 ['fluid: not a number: abc', 1], ['Press a key to end fluid.', 1]])
       if (count(text) !== times)
         problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
-    // The prompts are heard as the fields' names; asked twice each, they may
-    // be heard at most twice.
-    for (const prompt of [F.trim(), A.trim(), exitQuestion])
-      if (count(prompt) > 2)
-        problems.push(`${JSON.stringify(prompt)} heard ${count(prompt)} times`);
-    for (const typed of ['10', '4'])
-      if (heard.includes(typed))
-        problems.push(`the typed ${typed} was said again`);
+    if (!/Orrisfield school.*input f =/.test(names[0] || ''))
+      problems.push('the banner is not heard before the first question');
+    if (/(^|\D)(10|4)(\D|$)/.test(names.join(' ')))
+      problems.push('an answer typed is said again');
     if (problems.length > 0)
       problems.push('heard: ' + JSON.stringify(heard));
     await page.close();
@@ -400,25 +400,68 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['the key wait ends by a key, and on a touch screen by a tap', async (browser) => {
+  ['the key wait ends by a key or a tap, a click on the page, or a key after the focus left the field; ' +
+   'the focus then on Start again', async (browser) => {
     const problems = [];
-    for (const how of ['key', 'tap']) {
-      const page = await open(browser, {width: 360, height: 640, isMobile: true, hasTouch: true});
+    const ways = {
+      'a key': (page) => page.keyboard.press('Space'),
+      'a tap': (page) => page.touchscreen.tap(180, 20),
+      'a click on the page': (page) => page.mouse.click(180, 20),
+      'Tab, then a key': async (page) => {
+        await page.keyboard.press('Tab');
+        await page.keyboard.press('KeyK');
+      },
+    };
+    for (const [how, end] of Object.entries(ways)) {
+      const touch = how === 'a tap';
+      const page = await open(browser, {width: 360, height: 640, isMobile: touch, hasTouch: touch});
       await page.keyboard.type('10 4 y');
       await page.keyboard.press('Enter');
       await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
       if (!(await page.evaluate(() => window.fluidRunning())))
         problems.push(`${how}: ended before the key`);
-      if (how === 'key')
-        await page.keyboard.press('Space');
-      else
-        await page.touchscreen.tap(180, 100);
+      await end(page);
       await until(page, () => !window.fluidRunning(), 'the end').catch(() => problems.push(`${how}: still waiting`));
+      await new Promise((r) => setTimeout(r, 200));  // what the pointer does after it
       if (!(await screenText(page)).endsWith(question))
         problems.push(`${how}: the key reached the transcript`);
+      if ((await page.evaluate(() => document.activeElement.id)) !== 'start-again')
+        problems.push(`${how}: the focus is on ${await page.evaluate(() => document.activeElement.nodeName)}`);
       await page.close();
     }
     return problems;
+  }],
+  ['select all and copy gives the dialogue once, as a console shows it', async (browser) => {
+    const page = await open(browser);
+    await putIn(page, '10 4 n\n1 3 y\n', 'paste');
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    // Copied as Ctrl+A and Ctrl+C copy, and read back from the clipboard.
+    await browser.defaultBrowserContext().overridePermissions('file://', ['clipboard-read', 'clipboard-write']);
+    const copied = await page.evaluate(async () => {
+      document.getSelection().selectAllChildren(document.body);
+      document.execCommand('copy');
+      return navigator.clipboard.readText();
+    });
+    const problems = [];
+    if (copied.split(OUT).length !== 3)
+      problems.push(`"${OUT}" copied ${copied.split(OUT).length - 1} times, not 2`);
+    const dialogue = banner + `${F}10 4 n\n${A}${OUT}2.50\n` + question + `${F}1 3 y\n${A}${OUT}0.33\n` +
+                     question.trimEnd();
+    if (copied.split(dialogue).length !== 2)
+      problems.push('copied: ' + JSON.stringify(copied));
+    await page.close();
+    return problems;
+  }],
+  ['printed, the page shows the dialogue without the field or the key wait', async (browser) => {
+    const page = await open(browser);
+    await page.keyboard.type('10 4 y');
+    await page.keyboard.press('Enter');
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    await page.emulateMediaType('print');
+    const shown = await page.evaluate(() => [...document.querySelectorAll('#transcript input, #status')]
+      .filter((e) => e.getClientRects().length > 0).map((e) => e.nodeName + '#' + e.id));
+    await page.close();
+    return shown.length === 0 ? [] : ['printed: ' + shown.join(' ')];
   }],
   ['a phone turned with an answer half typed (640 x 360 and back), then Backspace and a new answer', async (browser) => {
     const problems = [];
@@ -496,6 +539,30 @@ const checks = [
       await page.close();
       return problems;
     }],
+  ['WebAssembly blocked by the Content-Security-Policy of the page: a message in plain words, no empty box',
+   async (browser) => {
+    // The page as a school's server or filter may send it: scripts allowed,
+    // WebAssembly not ('wasm-unsafe-eval' missing).
+    const blocked = path.join(os.tmpdir(), `fluid-csp-${process.pid}.html`);
+    fs.writeFileSync(blocked, fs.readFileSync(pageFile, 'utf8').replace('<head>',
+      '<head><meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ' +
+      'script-src \'unsafe-inline\'; style-src \'unsafe-inline\'; img-src data:">'));
+    const page = await browser.newPage();
+    await page.goto('file://' + blocked);
+    const problems = [];
+    await until(page, () => document.getElementById('problem').textContent !== '', 'a message')
+      .catch(() => problems.push('no message'));
+    const text = await page.$eval('#problem', (e) => e.textContent);
+    if (!/WebAssembly/.test(text) || !/allow/.test(text) || /Abort|Error|ASSERTIONS|-s /.test(text) ||
+        text.length > 300)
+      problems.push('the message: ' + JSON.stringify(text));
+    const box = await page.$eval('#transcript', (e) => e.getClientRects().length);
+    if (box !== 0)
+      problems.push('an empty box is shown');
+    await page.close();
+    fs.rmSync(blocked);
+    return problems;
+  }],
   ['without WebAssembly the page says what is missing', async (browser) => {
     const page = await open(browser, undefined, () => { delete window.WebAssembly; });
     const problems = [];
