@@ -105,7 +105,8 @@
   // What the program wrote since it last waited, for the name of the field
   // that waits now: the lines begun since then, the last one, which the
   // answer will go on, in a span of its own so that the answer is no part of
-  // it. Returns their ids.
+  // it. Returns their ids; after a blank line, which the program does not
+  // answer, that of the question it asked last.
   function unheard() {
     const ids = [];
     for (let n = Math.max(run.heardLines + 1, run.lines - kNamedLines + 1); n < run.lines; ++n)
@@ -119,7 +120,9 @@
       ids.push(said.id);
     }
     run.heardLines = run.lines;
-    return ids;
+    if (ids.length > 0)
+      run.asked = ids.slice(-1);
+    return ids.length > 0 ? ids : run.asked;
   }
 
   // --- The field ------------------------------------------------------------
@@ -368,6 +371,7 @@
       line: null,        // the line being shown
       lines: 0,          // how many lines it has had: the last one's id is line-<lines>
       heardLines: 0,     // the lines up to this one were heard, or typed
+      asked: [],         // the id of the line of the question asked last
       field: null,       // the text field at its end, or null
       // The input
       queue: [],         // lines sent and not yet read; null for the end of the input

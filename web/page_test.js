@@ -307,7 +307,7 @@ const checks = [
     const page = await open(browser);
     const problems = [];
     // Each answer, and the question its field must end with.
-    const steps = [[F, '10'], [A, '4'], [texts.exitQuestion, 'n'], [F, 'abc'], [F, '1 3'],
+    const steps = [[F, ''], [F, '10'], [A, '4'], [texts.exitQuestion, 'n'], [F, 'abc'], [F, '1 3'],
                    [texts.exitQuestion, 'y']];
     const names = [];
     for (const [prompt, answer] of steps) {
@@ -336,12 +336,14 @@ const checks = [
     const heard = names.join(' | ') + ' | ' + (await page.evaluate(() => window.fluidHeard)).join(' | ');
     const count = (text) => heard.split(text).length - 1;
     for (const [text, times] of [['Orrisfield school', 1], [`${OUT}2.50`, 1], [`${OUT}0.33`, 1],
-                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 3], [A.trim(), 2],
+                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 4], [A.trim(), 2],
                                  ['fluid: not a number: abc', 1], ['Press a key to end fluid.', 1]])
       if (count(text) !== times)
         problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
     if (!/Orrisfield school.*input f =/.test(names[0] || ''))
       problems.push('the banner is not heard before the first question');
+    if ((names[1] || '').trim() !== F.trim())
+      problems.push('after a blank line the field is not named by the question asked last');
     if (/(^|\D)(10|4)(\D|$)/.test(names.join(' ')))
       problems.push('an answer typed is said again');
     if (problems.length > 0)
