@@ -447,6 +447,20 @@ const checks = [
     const problems = [];
     if (copied.split(OUT).length !== 3)
       problems.push(`"${OUT}" copied ${copied.split(OUT).length - 1} times, not 2`);
+    // A lesson of 300 passes, most of it scrolled out of view: all of it.
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    await page.keyboard.press('Enter');  // Start again
+    await until(page, () => document.activeElement.hasAttribute('aria-labelledby'), 'a fresh start');
+    await putIn(page, '1 3 n\n'.repeat(300), 'paste');
+    await until(page, (n) => document.querySelectorAll('#transcript .echo').length === n, '300 passes', 300);
+    const lesson = await page.evaluate(async () => {
+      document.getSelection().selectAllChildren(document.body);
+      document.execCommand('copy');
+      return navigator.clipboard.readText();
+    });
+    if (lesson.split(`${OUT}0.33`).length !== 301)
+      problems.push(`of 300 passes, ${lesson.split(`${OUT}0.33`).length - 1} results copied`);
     const dialogue = banner + `${F}10 4 n\n${A}${OUT}2.50\n` + question + `${F}1 3 y\n${A}${OUT}0.33\n` +
                      question.trimEnd();
     if (copied.split(dialogue).length !== 2)
