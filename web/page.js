@@ -19,8 +19,9 @@
 // name of the field that waits for the answer: the banner and the first
 // question, a result and the question after it, a refused word's message and
 // the question again, in the order written, in one utterance, however slow
-// the machine. Nothing is put in a live region, so that nothing can be said
-// out of turn or twice, and a field's name never changes once it is made.
+// the machine. None of the program's output is put in a live region, so that
+// nothing can be said out of turn or twice (only the page's own status is,
+// "Press a key"), and a field's name never changes once it is made.
 //
 // A whole lesson costs the same a pass at its end as at its start: lines are
 // blocks, in chunks of kChunkLines, so that a change lays out one line and
