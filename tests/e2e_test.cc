@@ -297,8 +297,13 @@ TEST(Program, ReportsAFailedWaitForInput) {
   ASSERT_EQ(prlimit(child.pid, RLIMIT_NOFILE, &none, nullptr), 0);
   ASSERT_EQ(write(child.in, "1", 1), 1);  // a word begun: it reads again
   EXPECT_EQ(wait_for(child.pid), 1);
+  // Its first line (a sanitizer's leak check, which cannot open a file
+  // either, may add its own after it).
   std::string err;
-  EXPECT_TRUE(read_until(child.err, &err, "fluid: read error: Invalid argument\n")) << err;
+  char buf[4096];
+  for (ssize_t n; (n = read(child.err, buf, sizeof buf)) > 0;)
+    err.append(buf, static_cast<std::size_t>(n));
+  EXPECT_TRUE(err.starts_with("fluid: read error: Invalid argument\n")) << err;
   close(child.in);
   close(child.out);
   close(child.err);
