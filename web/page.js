@@ -357,7 +357,6 @@
     // Taken here, so that the page does not move the focus after it: the
     // focus goes to Start again, as after a key.
     event.preventDefault();
-    run.byPointer = true;
     takeKey();
   });
 
@@ -380,7 +379,6 @@
       reader: null,      // the program's read that waits for a line, or null
       sliceStart: 0,     // when the program last began to run without the page painting
       keyWaiter: null,   // the program's wait for the key at the end, or null
-      byPointer: false,  // the wait was ended by a click or a tap
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
       draft: '',         // what was typed before Up was pressed
@@ -443,7 +441,7 @@
   // (A line that an answer ended has its break from the answer.)
   window.fluidOutput = () => lines().map((l, i, all) => {
     const echoed = l.querySelector('.echo') !== null;
-    return lineText(l, (n) => !echoed || !n.classList || !n.classList.contains('echo')) +
+    return lineText(l, (n) => !(n.classList && n.classList.contains('echo'))) +
            (i < all.length - 1 && !echoed ? '\n' : '');
   }).join('');
   window.fluidRunning = () => run !== null && run.running;
