@@ -189,8 +189,7 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
 // take the words of their tables by this path and by the slow one, and
 // AgreesWithStrtof random words of every shape.
 inline const char* scan(const char* p, float* value) {
-  static constexpr float kScale[2][8] = {{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f},
-                                         {-1e0f, -1e1f, -1e2f, -1e3f, -1e4f, -1e5f, -1e6f, -1e7f}};
+  static constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
   bool negative = *p == '-';
   p += negative || *p == '+';
   std::uint64_t t = digit_values(p);
@@ -221,7 +220,8 @@ inline const char* scan(const char* p, float* value) {
   }
   if (!is_space(*end))
     return with_exponent(m, decimals, end, negative, value);
-  *value = static_cast<float>(static_cast<std::int32_t>(m)) / kScale[negative][decimals];
+  float f = static_cast<float>(static_cast<std::int32_t>(m)) / kPow10Float[decimals];
+  *value = negative ? -f : f;
   return end;
 }
 

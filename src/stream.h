@@ -42,6 +42,21 @@ class Writer {
     std::memcpy(next_, text.data(), text.size());
     next_ += text.size();
   }
+
+  // Writes text ahead, into room made before, without appending it: texts
+  // that follow one another, with waits for input between them, are copied
+  // in one go, and appended a part at a time with append_ahead(). A flush
+  // keeps what is ahead for later; any other put writes over it.
+  void put_ahead(std::string_view text) {
+    assert(fits(text.size()));
+    std::memcpy(next_, text.data(), text.size());
+    ahead_end_ = next_ + text.size();
+  }
+  // Appends the next n bytes of what was written ahead.
+  void append_ahead(std::size_t n) {
+    assert(n <= static_cast<std::size_t>(ahead_end_ - next_));
+    next_ += n;
+  }
   // Where the room made before starts, for n bytes of it: write there, then
   // say with wrote() where the writing ended.
   char* in_room([[maybe_unused]] std::size_t n) {
@@ -65,7 +80,8 @@ class Writer {
 
   static constexpr std::size_t kSize = 64 * 1024;
   Sink& sink_;
-  char* next_ = buf_;  // end of the pending text
+  char* next_ = buf_;       // end of the pending text
+  char* ahead_end_ = buf_;  // end of what put_ahead() wrote
   int error_ = 0;
   char buf_[kSize];
 };
@@ -126,8 +142,12 @@ class Reader {
   // follow the NUL, for a scan that reads eight at a time. A word found whole there ends
   // with white space.
   const char* here() { return skip_space_here(); }
+  // Where the next unread byte is, white space or not: for a reader of
+  // words that tries first the word right there, where one word ends with
+  // one white space byte after it, and here() when there is none.
+  const char* next() const { return next_; }
 
-  // Takes everything up to p, where here() returned, and the white space
+  // Takes everything up to p, where here() or next() returned, and the white space
   // byte at p as read.
   void take_through(const char* p) { next_ = p + 1; }
 
