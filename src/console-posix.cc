@@ -53,10 +53,31 @@ class FdSource : public Source {
   int fd_;
 };
 
+// A pipe's room, where the system lets a program set it (Linux), as large
+// as n bytes but no larger than 1 MiB, the most an unprivileged program may
+// ask for by default (/proc/sys/fs/pipe-max-size): a block written into a
+// pipe with less room goes in parts, the reader woken for each. Only ever
+// made larger; when fd is not a pipe, or the system refuses, it stays as it
+// is, which costs time only.
+void widen_pipe([[maybe_unused]] int fd, [[maybe_unused]] std::size_t n) {
+#ifdef F_SETPIPE_SZ
+  constexpr int kMost = 1024 * 1024;
+  int want = n < kMost ? static_cast<int>(n) : kMost;
+  int room = fcntl(fd, F_GETPIPE_SZ);
+  if (room > 0 && room < want)
+    fcntl(fd, F_SETPIPE_SZ, want);
+#endif
+}
+
 class FdSink : public Sink {
  public:
   constexpr explicit FdSink(int fd) : fd_(fd) {}
   bool write(const char* buf, std::size_t n) override {
+    // Blocks this large are batch output: the first widens a pipe for them.
+    if (n > kWide && !widened_) {
+      widened_ = true;
+      widen_pipe(fd_, n);
+    }
     while (n > 0) {
       ssize_t done = ::write(fd_, buf, n);
       if (done < 0) {
@@ -72,7 +93,9 @@ class FdSink : public Sink {
   }
 
  private:
+  static constexpr std::size_t kWide = 64 * 1024;  // a pipe's room unless widened
   int fd_;
+  bool widened_ = false;
 };
 
 // The terminal's settings, to give back to it, also from a signal handler;

@@ -157,7 +157,7 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   // One write before the first read, one before finding the end, and the
   // rest in full buffers: nothing per prompt.
   EXPECT_EQ(source.reads, 2);
-  EXPECT_LE(t.writes, static_cast<int>(t.out.size() / (64 * 1024)) + 3);
+  EXPECT_LE(t.writes, static_cast<int>(t.out.size() / Writer::kSize) + 3);
 }
 
 // The dialogue makes room once, at the start of a pass, for the most that a
@@ -196,7 +196,7 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
       }
     }
   }
-  const std::size_t passes = 64 * 1024 / period + 2;  // past the end of the buffer
+  const std::size_t passes = Writer::kSize / period + 2;  // past the end of the buffer
   for (std::size_t place = 0; place < period; ++place) {
     ASSERT_TRUE(first[place]) << place;
     std::string input, expected;
@@ -211,7 +211,7 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
     TextSource source(input + "1 1 y\n", input.size() + 6);
     Transcript t = run(source);
     ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
-    ASSERT_LE(t.largest_write, 64 * 1024) << "place " << place;
+    ASSERT_LE(t.largest_write, Writer::kSize) << "place " << place;
   }
 }
 

@@ -13,6 +13,12 @@
 
 class Writer {
  public:
+  // The buffer: batch output goes out in writes of this size. The larger
+  // they are, the fewer times a pipe's reader must be woken for them (with
+  // a pipe as large, which the POSIX console asks for): bench/run measures
+  // the time through a pipe against 64 KiB.
+  static constexpr std::size_t kSize = 1024 * 1024;
+
   explicit Writer(Sink& sink) : sink_(sink) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -28,7 +34,7 @@ class Writer {
     }
   }
 
-  // Makes room for n more bytes, n at most 64 KiB, behind the pending text,
+  // Makes room for n more bytes, n at most kSize, behind the pending text,
   // which is written out first if need be, for several puts in room: one
   // check for all of them. The room lasts until it is used up; a flush only
   // adds to it.
@@ -78,7 +84,6 @@ class Writer {
   void put_long(std::string_view text);
   void write_through(const char* p, std::size_t n);
 
-  static constexpr std::size_t kSize = 64 * 1024;
   Sink& sink_;
   char* next_ = buf_;       // end of the pending text
   char* ahead_end_ = buf_;  // end of what put_ahead() wrote

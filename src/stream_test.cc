@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::size_t kMax = Reader::kMaxWord;
-constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kReaderBuffer = 64 * 1024;  // the Reader's
 
 // Runs the reads that `ops` name on the input and logs what each gave:
 // w  read_word: [text], or [text...] when cut, or $ at the end
@@ -61,8 +61,8 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
   const std::string a_max(kMax, 'a');
   const std::string b_long(kMax + 1, 'b');
   const std::string c_huge(300000, 'c');
-  const std::string d_line(kBuffer + 100, 'd');
-  const std::string e_fill = "e" + std::string(kBuffer - 5, ' ');
+  const std::string d_line(kReaderBuffer + 100, 'd');
+  const std::string e_fill = "e" + std::string(kReaderBuffer - 5, ' ');
   const struct {
     const char* name;
     std::string input;
@@ -138,8 +138,8 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"UTF-16: the mark and nothing else", "\xff\xfe", "w", "$"},
       {"UTF-16: a refused line dropped", utf16le(u"abc def\r4"), "wdw", "[abc][4]"},
       {"UTF-16: a line longer than the buffer",
-       utf16le(u"1 ") + utf16le(std::u16string(kBuffer, u'd')).substr(2) + utf16le(u" 2").substr(2),
-       "www", "[1]" + cut_log(std::string(kBuffer, 'd')) + "[2]"},
+       utf16le(u"1 ") + utf16le(std::u16string(kReaderBuffer, u'd')).substr(2) + utf16le(u" 2").substr(2),
+       "www", "[1]" + cut_log(std::string(kReaderBuffer, 'd')) + "[2]"},
       {"a UTF-16 mark after the start is a word", "1 \xff\xfe", "ww", "[1][\xff\xfe]"},
   };
   for (const auto& c : cases) {
@@ -158,7 +158,7 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
 // byte 0x1a (U+041A, U+FF1A) or the bytes of CR LF (U+0D0A), which are read
 // as they are. Elsewhere Ctrl-Z is a byte like any other.
 TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
-  const std::string far(kBuffer + 100, ' ');
+  const std::string far(kReaderBuffer + 100, ' ');
   const struct {
     const char* name;
     std::string input;
@@ -187,7 +187,7 @@ TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
        "1]"},
       {"far past the first read", "1" + far + "\x1a 2", "ww", "[1]$", "[1][\x1a]"},
       {"UTF-16LE: 0x1a and 0D 0A inside code units, first read and past it",
-       utf16le(u"\u041a \uff1a \u0d0a\r\n") + utf16le(std::u16string(kBuffer, u' ')).substr(2) +
+       utf16le(u"\u041a \uff1a \u0d0a\r\n") + utf16le(std::u16string(kReaderBuffer, u' ')).substr(2) +
            utf16le(u"\u221a\u0d15\n9").substr(2),
        "wwwww", "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]",
        "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]"},
@@ -222,17 +222,19 @@ TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
 }
 
 TEST(Writer, KeepsTextInOrderWhateverItsSize) {
-  const std::string big(kBuffer + 10, 'x');
-  const std::string full(kBuffer, 'y');
+  const std::string big(Writer::kSize + 10, 'x');
+  const std::string full(Writer::kSize, 'y');
   // A text that starts with @ is written in place, in room made for 64
   // bytes, without the @; "!n" makes room for n bytes, and a text that
-  // starts with + is put in it, without the +; "=" flushes.
+  // starts with + is put in it, without the +, one that starts with ^ is
+  // written ahead in it, without the ^, and ">n" appends n more bytes of
+  // that; "=" flushes.
   const struct {
     const char* name;
     std::vector<std::string> puts;
   } cases[] = {
       {"short texts", {"a", "bc", "", "def"}},
-      {"a text of 64 KiB after a short one", {"ab", full, "cd"}},
+      {"a text as long as the buffer after a short one", {"ab", full, "cd"}},
       {"a text longer than the buffer", {"ab", big, "cd"}},
       {"texts that fill the buffer exactly", {full.substr(0, 100), full.substr(100), "z"}},
       {"in place, where there is room", {"ab", "@12.50", "cd"}},
@@ -241,23 +243,40 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       {"in room made where there is room", {"ab", "!20", "+0123456789", "+abcdefghij", "cd"}},
       {"in room made where it falls short", {full.substr(10), "!20", "+0123456789", "+abcdefghij"}},
       {"in room made, after a flush", {"ab", "!20", "+0123456789", "=", "+abcdefghij"}},
+      {"ahead, appended in parts", {"ab", "!20", "^0123456789", ">4", ">6", "cd"}},
+      {"ahead, kept by a flush", {"ab", "!20", "^0123456789", ">4", "=", ">6"}},
+      {"ahead, kept by a flush that makes room",
+       {full.substr(30), "!20", "^0123456789", ">3", "!40", ">7"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TextSink sink;
     Writer out(sink);
     std::string expected;
+    std::string ahead;  // what is written ahead and not yet appended
     for (std::string text : c.puts) {
       if (text.starts_with('!')) {
         int writes = sink.writes;
         std::size_t n = std::stoul(text.substr(1));
-        std::size_t left = kBuffer - (expected.size() - sink.text.size());
+        std::size_t left = Writer::kSize - (expected.size() - sink.text.size());
         out.make_room(n);
         EXPECT_EQ(sink.writes, writes + (n > left ? 1 : 0)) << "room made by writing out";
         continue;
       }
       if (text == "=") {
         EXPECT_TRUE(out.flush());
+        continue;
+      }
+      if (text.starts_with('^')) {
+        ahead = text.substr(1);
+        out.put_ahead(ahead);
+        continue;
+      }
+      if (text.starts_with('>')) {
+        std::size_t n = std::stoul(text.substr(1));
+        out.append_ahead(n);
+        expected += ahead.substr(0, n);
+        ahead.erase(0, n);
         continue;
       }
       if (text.starts_with('+')) {
@@ -281,12 +300,12 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
 }
 
 TEST(Writer, KeepsTheFirstWriteErrorAndDropsLaterText) {
-  for (std::size_t room : {std::size_t{0}, std::size_t{5}, kBuffer + 5}) {
+  for (std::size_t room : {std::size_t{0}, std::size_t{5}, Writer::kSize + 5}) {
     SCOPED_TRACE(room);
     TextSink sink(room);
     Writer out(sink);
     out.put("0123456789");
-    out.put(std::string(kBuffer + 1, 'x'));
+    out.put(std::string(Writer::kSize + 1, 'x'));
     EXPECT_FALSE(out.flush());
     EXPECT_EQ(out.error(), ENOSPC);
     int writes = sink.writes;
