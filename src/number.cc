@@ -104,11 +104,6 @@ NumberStatus parse_number(std::string_view word, float* value) {
 }
 
 NumberRead read_number_slow(Reader& in, float* value) {
-  // A number after more than one white space byte, as after a CR LF.
-  if (const char* stop = fast_path::scan(in.here(), value)) {
-    in.take_through(stop);
-    return {NumberStatus::ok, {}};
-  }
   Word word;
   if (!in.read_word(&word))
     return {NumberStatus::ended, word};

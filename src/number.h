@@ -30,8 +30,7 @@ struct NumberRead {
 // Reads the next word of in as parse_number does, the value into *value.
 inline NumberRead read_number(Reader& in, float* value);
 
-// read_number past its fast path: after more white space than one byte, or
-// for a word the fast path leaves.
+// read_number without its fast path.
 NumberRead read_number_slow(Reader& in, float* value);
 
 // Room for any float that write_fixed2 writes.
@@ -52,13 +51,12 @@ inline void put_fixed2_in_room(Writer& out, float q) {
 }
 
 inline NumberRead read_number(Reader& in, float* value) {
-  // Fast path: a plain number whole in the buffer, right at the next byte,
-  // white space after it, read in place. The slow path skips the white
-  // space first, tries the fast path's scan there, and else finds the end
-  // of the word and parses it with fast_float. The tests of number_test.cc
-  // read their words by both paths.
+  // Fast path: a plain number whole in the buffer, white space after it,
+  // read in place, where the slow path finds the end of the word first and
+  // then parses it with fast_float. The tests of number_test.cc read their
+  // words by both paths.
   float parsed;
-  const char* stop = fast_path::scan(in.next(), &parsed);
+  const char* stop = fast_path::scan(in.here(), &parsed);
   if (stop == nullptr)
     return read_number_slow(in, value);
   in.take_through(stop);

@@ -147,12 +147,8 @@ class Reader {
   // follow the NUL, for a scan that reads eight at a time. A word found whole there ends
   // with white space.
   const char* here() { return skip_space_here(); }
-  // Where the next unread byte is, white space or not: for a reader of
-  // words that tries first the word right there, where one word ends with
-  // one white space byte after it, and here() when there is none.
-  const char* next() const { return next_; }
 
-  // Takes everything up to p, where here() or next() returned, and the white space
+  // Takes everything up to p, where here() returned, and the white space
   // byte at p as read.
   void take_through(const char* p) { next_ = p + 1; }
 
