@@ -13,7 +13,9 @@
 #   exponent  a decimal with an exponent (1.234e+02, 5E-3)
 #   one       f and a both 1: what a pass costs with the least to read and
 #             write
-# Run: awk -v n=N [-v shape=SHAPE] -f make_input.awk
+# Lines end with eol, LF unless given (-v 'eol=\r\n' for CR LF, as Windows
+# writes them).
+# Run: awk -v n=N [-v shape=SHAPE] [-v eol=EOL] -f make_input.awk
 function digits(count,    s, i) {
   s = int(1 + rand() * 9)  # no leading zero
   for (i = 1; i < count; i++)
@@ -58,7 +60,9 @@ function number(kind,    r, all) {
 BEGIN {
   if (shape == "")
     shape = "mix"
+  if (eol == "")
+    eol = "\n"
   srand(7)
   for (i = 1; i <= n; i++)
-    printf "%s\n%s\n%s\n", number(shape), number(shape), i < n ? "n" : "y"
+    printf "%s%s%s%s%s%s", number(shape), eol, number(shape), eol, i < n ? "n" : "y", eol
 }
