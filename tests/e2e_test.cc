@@ -434,6 +434,52 @@ TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
   close(child.err);
 }
 
+// Batch output goes out in large blocks, into a pipe made larger for them
+// (Linux): only for output that comes in such blocks, and only ever larger.
+TEST(Program, WidensAPipeForBatchOutputOnly) {
+#ifdef F_GETPIPE_SZ
+  if (under_wine())
+    GTEST_SKIP() << "a Windows program leaves a pipe as it is";
+  constexpr int kDefault = 64 * 1024;
+  const struct {
+    const char* name;
+    int passes;  // of "1 1 n", about 80 bytes of output each
+    int before;  // the pipe's room when the program starts
+    bool wider;  // whether it is to have more after
+  } cases[] = {
+      {"a few passes", 10, kDefault, false},
+      {"a batch", 5000, kDefault, true},
+      {"a batch into a pipe made larger before", 5000, 1 << 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Child child = start();
+    ASSERT_EQ(fcntl(child.out, F_SETPIPE_SZ, c.before), c.before);
+    std::string input;
+    for (int i = 0; i < c.passes; ++i)
+      input += "1 1 n\n";
+    input += "1 1 y\n";  // less than the input pipe holds
+    ASSERT_EQ(write(child.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(child.in);
+    std::size_t got = 0;
+    char buf[1 << 16];
+    for (ssize_t n; (n = read(child.out, buf, sizeof buf)) > 0;)
+      got += static_cast<std::size_t>(n);
+    EXPECT_EQ(wait_for(child.pid), 0);
+    EXPECT_GT(got, static_cast<std::size_t>(c.passes) * 80);
+    int after = fcntl(child.out, F_GETPIPE_SZ);
+    if (c.wider)
+      EXPECT_GT(after, c.before);
+    else
+      EXPECT_EQ(after, c.before);
+    close(child.out);
+    close(child.err);
+  }
+#else
+  GTEST_SKIP() << "F_SETPIPE_SZ is Linux's";
+#endif
+}
+
 // Peak memory for one answer of `length` bytes, sent in blocks. (The peak
 // of a child counts the pages it shared with this process before it became
 // the program: block is made once, before either child, so that both start
