@@ -138,7 +138,8 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
       {"UTF-16: the mark and nothing else", "\xff\xfe", "w", "$"},
       {"UTF-16: a refused line dropped", utf16le(u"abc def\r4"), "wdw", "[abc][4]"},
       {"UTF-16: a line longer than the buffer",
-       utf16le(u"1 ") + utf16le(std::u16string(kReaderBuffer, u'd')).substr(2) + utf16le(u" 2").substr(2),
+       utf16le(u"1 ") + utf16le(std::u16string(kReaderBuffer, u'd')).substr(2) +
+           utf16le(u" 2").substr(2),
        "www", "[1]" + cut_log(std::string(kReaderBuffer, 'd')) + "[2]"},
       {"a UTF-16 mark after the start is a word", "1 \xff\xfe", "ww", "[1][\xff\xfe]"},
   };
@@ -187,7 +188,8 @@ TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
        "1]"},
       {"far past the first read", "1" + far + "\x1a 2", "ww", "[1]$", "[1][\x1a]"},
       {"UTF-16LE: 0x1a and 0D 0A inside code units, first read and past it",
-       utf16le(u"\u041a \uff1a \u0d0a\r\n") + utf16le(std::u16string(kReaderBuffer, u' ')).substr(2) +
+       utf16le(u"\u041a \uff1a \u0d0a\r\n") +
+           utf16le(std::u16string(kReaderBuffer, u' ')).substr(2) +
            utf16le(u"\u221a\u0d15\n9").substr(2),
        "wwwww", "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]",
        "[\xd0\x9a][\xef\xbc\x9a][\xe0\xb4\x8a][\xe2\x88\x9a\xe0\xb4\x95][9]"},
