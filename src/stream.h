@@ -13,10 +13,10 @@
 
 class Writer {
  public:
-  // The buffer: batch output goes out in writes of this size. The larger
-  // they are, the fewer times a pipe's reader must be woken for them (with
-  // a pipe as large, which the POSIX console asks for): bench/run measures
-  // the time through a pipe against 64 KiB.
+  // The buffer: batch output goes out in writes of up to this size. The
+  // larger they are, the fewer times a pipe's reader must be woken for them
+  // (with a pipe as large, which the POSIX console asks for): bench/README.md
+  // has the time through a pipe with these and with writes of 64 KiB.
   static constexpr std::size_t kSize = 1024 * 1024;
 
   explicit Writer(Sink& sink) : sink_(sink) {}
