@@ -1,7 +1,8 @@
 // Runs the WebAssembly build of fluid under node, on this process's standard
 // input and output, as the console builds run: for comparing their bytes.
 // A failed read or write reaches the program as the console's would, and it
-// reports it as they do.
+// reports it as they do. Streams that another program left non-blocking are
+// waited on, as the console builds wait on them.
 //   node run-node.js path/to/fluid.js < input > output
 'use strict';
 const fs = require('fs');
@@ -12,9 +13,24 @@ const createFluid = require(path.resolve(process.argv[2]));
 // (src/console-web.cc).
 const failure = (e) => String(e.code || 'EIO');
 
-function readSome(n) {
+// Node has no wait for a descriptor to be ready (poll) on its synchronous
+// calls, so a stream that is not ready (EAGAIN) is tried again after a pause
+// that grows from 1 ms to kLongestPauseMs: an idle wait, which leaves the
+// processor to the program at the stream's other end.
+const kLongestPauseMs = 50;
+const nextPause = (ms) => Math.min(2 * ms, kLongestPauseMs);
+
+// The program's writes are synchronous, so their pause is too: Atomics.wait
+// sleeps this thread.
+const sleeper = new Int32Array(new SharedArrayBuffer(4));
+const sleep = (ms) => Atomics.wait(sleeper, 0, 0, ms);
+
+// Its reads return promises, so theirs lets node's event loop run.
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function readSome(n) {
   const buf = Buffer.alloc(Math.min(n, 1 << 16));
-  for (;;) {
+  for (let ms = 1; ; ms = nextPause(ms)) {
     try {
       const got = fs.readSync(0, buf, 0, buf.length, null);
       return got > 0 ? buf.subarray(0, got) : null;
@@ -27,23 +43,30 @@ function readSome(n) {
       if (e.code !== 'EAGAIN')
         return failure(e);
     }
+    await pause(ms);
   }
 }
 
+// Writes all of bytes: a write may take only a part of them, or none while
+// a non-blocking pipe is full; each goes on from where the last stopped.
 function writeAll(fd, bytes) {
-  try {
-    for (let done = 0; done < bytes.length;)
+  let done = 0;
+  for (let ms = 1; done < bytes.length;) {
+    try {
       done += fs.writeSync(fd, bytes, done, bytes.length - done);
-    return 0;
-  } catch (e) {
-    if (e.code === 'EAGAIN')  // a full pipe in non-blocking mode: try again
-      return writeAll(fd, bytes);
-    return failure(e);
+      ms = 1;
+    } catch (e) {
+      if (e.code !== 'EAGAIN')
+        return failure(e);
+      sleep(ms);
+      ms = nextPause(ms);
+    }
   }
+  return undefined;
 }
 
 createFluid({
-  fluidRead: async (n) => readSome(n),
+  fluidRead: readSome,
   fluidWrite: writeAll,
   fluidKey: async () => {},  // no one at a terminal here
 }).then(async (program) => {

@@ -1,8 +1,9 @@
 // The WebAssembly build under node, as a script meets it: the worked
 // example; files as Windows writes them; failed reads and writes reported as
 // the console builds report them (one line on standard error, status 1,
-// nothing else); and each prompt shown before the program waits, whatever
-// ends the lines.
+// nothing else); streams left non-blocking, waited on without a byte lost
+// and without keeping the processor busy; and each prompt shown before the
+// program waits, whatever ends the lines.
 //   node run_node_test.js path/to/fluid.js...
 'use strict';
 const {spawn, spawnSync} = require('child_process');
@@ -20,6 +21,23 @@ const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(
 // UTF-16 code units that hold the byte 0x1a (К, ：), and two that hold the
 // bytes of CR LF in UTF-16LE (കഊ: 15 0D 0A 0D), first and past 256 KiB.
 const blankLines = '\r\n'.repeat(70000);
+// Many passes: more output than a pipe holds while its reader sleeps.
+const manyPasses = 40000;
+const pass033 = promptF + promptA + texts.output + '0.33' + texts.exitQuestion;
+// Runs a command with the descriptor given set O_NONBLOCK, as another
+// program may leave a stream, and writes the processor time that it took,
+// in seconds, to the file $CPU_FILE.
+//   python3 -c "$NONBLOCKING" FD command...
+const nonblocking = `
+import fcntl, os, resource, subprocess, sys
+fd = int(sys.argv[1])
+fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+status = subprocess.call(sys.argv[2:])
+used = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(os.environ['CPU_FILE'], 'w') as f:
+    f.write(str(used.ru_utime + used.ru_stime))
+sys.exit(status if status >= 0 else 128 - status)
+`;
 const cases = [
   {name: 'the worked example', shell: 'printf "10\\n4\\ny\\n" | node "$0" "$1"', out: example, err: '', status: 0},
   {name: 'UTF-16LE, a Ctrl-Z byte and the bytes of CR LF inside code units',
@@ -38,6 +56,17 @@ const cases = [
   {name: 'input open for writing only', shell: 'node "$0" "$1" 0> /dev/null',
    out: banner + promptF + '\n', err: 'fluid: read error: Bad file descriptor\n', status: 1},
   {name: 'input closed', shell: 'node "$0" "$1" <&-', out: banner + promptF + '\n', err: '', status: 0},
+  {name: 'standard output a non-blocking pipe, its reader asleep while it fills',
+   shell: 'python3 -c "$NONBLOCKING" 1 node "$0" "$1" | (sleep 1; cat)',
+   input: '1 3 n\n'.repeat(manyPasses) + '2 3 y\n',
+   out: banner + pass033.repeat(manyPasses) + pass250.replace('2.50', '0.67'), err: '', status: 0},
+  {name: 'standard input a non-blocking pipe, its writer asleep for two seconds',
+   shell: '(sleep 2; printf "10 4 y\\n") | python3 -c "$NONBLOCKING" 0 node "$0" "$1"',
+   out: example, err: '', status: 0,
+   // A wait that spins takes most of the two seconds of the processor, over
+   // what the same run takes with no wait (node's start alone may take half
+   // a second here).
+   cpuOver: {shell: 'printf "10 4 y\\n" | python3 -c "$NONBLOCKING" 0 node "$0" "$1"', most: 0.5}},
 ];
 
 // Answers each prompt once it has arrived, lines ended by lineEnd; fails if
@@ -66,6 +95,7 @@ function promptByPrompt(fluid, lineEnd) {
 }
 
 async function main() {
+  const work = fs.mkdtempSync(path.join(require('os').tmpdir(), 'run-node-test-'));
   let failed = 0;
   const report = (fluid, name, problems) => {
     if (problems.length > 0) {
@@ -76,12 +106,30 @@ async function main() {
     }
   };
   for (const fluid of process.argv.slice(2)) {
+    // Runs a case's shell command; with the processor time that the command
+    // under $NONBLOCKING took, if it ran.
+    const cpuFile = path.join(work, 'cpu');
+    const runShell = (shell, input) => {
+      fs.rmSync(cpuFile, {force: true});
+      const r = spawnSync('bash', ['-c', 'set -o pipefail; ' + shell, runner, path.resolve(fluid)],
+                          {encoding: 'utf8', input, maxBuffer: 1 << 24,
+                           env: {...process.env, NONBLOCKING: nonblocking, CPU_FILE: cpuFile}});
+      r.cpu = fs.existsSync(cpuFile) ? Number(fs.readFileSync(cpuFile, 'utf8')) : NaN;
+      return r;
+    };
     for (const c of cases) {
-      const r = spawnSync('sh', ['-c', c.shell, runner, path.resolve(fluid)],
-                          {encoding: 'utf8', input: c.input || '', maxBuffer: 1 << 24});
+      const before = c.cpuOver ? runShell(c.cpuOver.shell, '') : null;
+      const r = runShell(c.shell, c.input || '');
       const problems = [];
-      if (r.stdout !== c.out)
-        problems.push(`wrote ${JSON.stringify(r.stdout.slice(-200))}`);
+      if (c.cpuOver && !(r.cpu - before.cpu < c.cpuOver.most))
+        problems.push(`took ${r.cpu} s of the processor, ${before.cpu} s without the wait`);
+      if (r.stdout !== c.out) {
+        let at = 0;
+        while (at < c.out.length && r.stdout[at] === c.out[at])
+          ++at;
+        problems.push(`wrote ${r.stdout.length} of ${c.out.length} bytes, the first wrong at ${at}: ` +
+                      JSON.stringify(r.stdout.slice(at, at + 100)));
+      }
       if (r.stderr !== c.err)
         problems.push(`said ${JSON.stringify(r.stderr.slice(0, 300))}`);
       if (r.status !== c.status)
@@ -93,6 +141,7 @@ async function main() {
       report(fluid, `each prompt before the wait, lines ended by ${name}`, problem ? [problem] : []);
     }
   }
+  fs.rmSync(work, {recursive: true, force: true});
   process.exitCode = failed ? 1 : 0;
 }
 main();
