@@ -228,6 +228,8 @@ constinit FdSink standard_error(STDERR_FILENO);
 
 namespace console {
 
+void set_up() {}  // the streams are used as they are
+
 Source& input() {
   return standard_input;
 }

@@ -91,6 +91,8 @@ constinit HostSink standard_error(2);
 
 namespace console {
 
+void set_up() {}  // the streams are used as they are
+
 Source& input() {
   return standard_input;
 }

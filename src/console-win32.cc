@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +47,18 @@ class FdSource : public Source {
   int fd_;
 };
 
+// Whether a failed write failed because the pipe's reader has gone, as
+// `fluid | more` with more quit leaves it. The runtime maps these to EPIPE
+// or, for the last two, to EINVAL, which would blame the caller.
+bool reader_gone() {
+  DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// SIGPIPE's number on POSIX, where a write to a pipe whose reader has gone
+// ends the program by that signal, and a shell reports status 128 + 13.
+constexpr int kSigpipe = 13;
+
 class FdSink : public Sink {
  public:
   constexpr explicit FdSink(int fd) : fd_(fd) {}
@@ -53,6 +66,11 @@ class FdSink : public Sink {
     while (n > 0) {
       int done = _write(fd_, buf, static_cast<unsigned>(n));
       if (done <= 0) {
+        // With no one left to read, the program ends as the POSIX builds
+        // end by SIGPIPE: at once, with no message, status 128 + 13 (Git
+        // for Windows ends so too).
+        if (done < 0 && reader_gone())
+          std::_Exit(128 + kSigpipe);
         if (done == 0)
           errno = ENOSPC;
         return false;
@@ -76,9 +94,12 @@ constinit FdSink standard_error(2);
 
 namespace console {
 
-Source& input() {
-  // Called once, before the first read.
+void set_up() {
+  // Standard input as bytes, whatever mode the runtime opened it in.
   _setmode(0, _O_BINARY);
+}
+
+Source& input() {
   return standard_input;
 }
 

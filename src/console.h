@@ -6,6 +6,10 @@
 
 namespace console {
 
+// Sets the standard streams up as the dialogue reads and writes them, before
+// the first read or write (on Windows: standard input in binary mode).
+void set_up();
+
 Source& input();  // standard input
 Sink& output();   // standard output
 Sink& errors();   // standard error

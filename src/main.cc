@@ -23,6 +23,7 @@ Reader in(console::input(), out);
 }  // namespace
 
 int main() {
+  console::set_up();
   Ending ending = run_dialogue(in, out, errors);
   if (!out.flush())
     return fail(errors, "write error", out.error());

@@ -404,6 +404,8 @@ TEST(Program, EndsAtCtrlZOnWindowsOnly) {
 }
 
 // As `fluid | head -c 100` does: the reader takes a little and goes away.
+// The program ends as SIGPIPE ends it, with no message: the person did
+// nothing wrong. (The Windows build ends so too, status 128 + 13.)
 TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
   signal(SIGPIPE, SIG_IGN);
   Child child = start();
@@ -421,15 +423,12 @@ TEST(Program, EndsWhenTheReaderOfItsOutputIsGone) {
       break;
     usleep(1000);
   }
-  int status = wait_for(child.pid);
-  if (under_wine()) {
-    std::string err;
-    EXPECT_TRUE(read_until(child.err, &err, "\n"));
-    EXPECT_TRUE(err.starts_with("fluid: write error: ")) << err;
-    EXPECT_EQ(status, 1);
-  } else {
-    EXPECT_EQ(status, 128 + SIGPIPE);
-  }
+  EXPECT_EQ(wait_for(child.pid), 128 + SIGPIPE);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = read(child.err, buf, sizeof buf)) > 0;)
+    err.append(buf, static_cast<std::size_t>(n));
+  EXPECT_EQ(err, "");
   close(child.in);
   close(child.err);
 }
