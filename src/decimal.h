@@ -1,5 +1,5 @@
-// Decimal digits as both paths of reading and writing numbers use them: the
-// fast paths of fast_path.h and the slow paths of number.cc.
+// Decimal digits, for reading and writing numbers: for the fast paths of
+// fast_path.h and the slow paths of number.cc.
 #pragma once
 
 #include <cmath>
@@ -8,10 +8,6 @@
 inline bool is_digit(char c) {
   return static_cast<unsigned char>(c) - unsigned{'0'} < 10;
 }
-
-// 2^52: below it, the slow path rounds 100 |q| with rounded(); above it,
-// every double is a whole number, so 100 |q| too.
-inline constexpr double k2p52 = 4503599627370496.0;
 
 // 100 |q|, exact in double: 100 < 2^7, and 24 bits times 7 fit in 53.
 inline double hundredths(float q) {
@@ -22,8 +18,8 @@ inline double hundredths(float q) {
 // exact value of a float to two decimals (an h of 2^52 or more is whole
 // already, and stays as it is): one instruction in the default rounding
 // mode, round to nearest, ties to even (built with -fno-math-errno, which
-// lets the compiler make llrint one instruction). The slow path calls it
-// below 2^52, the fast path below 10^16.
+// lets the compiler make llrint one instruction). The fast path calls it
+// below 10^16.
 inline std::uint64_t rounded(double h) {
   return static_cast<std::uint64_t>(std::llrint(h));
 }

@@ -47,7 +47,7 @@ std::string_view why_refused(NumberStatus status) {
 
 // Tells the person why word was refused, on one line of plain text: bytes
 // that are not printable ASCII show as '?', and a long word is cut short.
-void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
+void refuse(Writer& out, MessageWriter& errors, std::string_view why, Word word) {
   char shown[kShown + 3];
   std::size_t n = 0;
   for (char c : word.text.substr(0, kShown))
@@ -63,7 +63,7 @@ void refuse(Writer& out, Writer& errors, std::string_view why, Word word) {
 // kAsked after it, is written ahead. False when the input ends. Always
 // inline: clang, as on macOS and FreeBSD, would call it, at some 70
 // instructions a pass.
-[[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, Writer& errors,
+[[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, MessageWriter& errors,
                                               std::string_view prompt, float& value) {
   out.append_ahead(prompt.size());
   for (;;) {
@@ -86,7 +86,7 @@ Ending end_of_input(Writer& out) {
 
 }  // namespace
 
-Ending run_dialogue(Reader& in, Writer& out, Writer& errors) {
+Ending run_dialogue(Reader& in, Writer& out, MessageWriter& errors) {
   out.put(kBanner);
   float f = 0.0f;
   float a = 0.0f;

@@ -14,4 +14,4 @@ enum class Ending {
 // question go to out; a word refused at a number prompt is reported on
 // errors, one line each, and its prompt is asked again. When the input ends
 // the dialogue ends too, with a line break.
-Ending run_dialogue(Reader& in, Writer& out, Writer& errors);
+Ending run_dialogue(Reader& in, Writer& out, MessageWriter& errors);

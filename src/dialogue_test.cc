@@ -134,7 +134,8 @@ TEST(Dialogue, RunsEveryCaseWhateverTheChunks) {
 
 TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
   TextSink screen, err_sink;
-  Writer out(screen), errors(err_sink);
+  Writer out(screen);
+  MessageWriter errors(err_sink);
   Person person({"10\n", "abc\n", "4\n", "n\n"}, screen);
   Reader in(person, out);
   EXPECT_EQ(run_dialogue(in, out, errors), Ending::input_ended);

@@ -155,7 +155,7 @@ inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char*
 }
 
 // m / 10^decimals, m below 10^15, and the exponent at end if there is one,
-// as scan gives it: by Clinger's fast path in double.
+// as parse_float gives it: by Clinger's fast path in double.
 inline const char* in_double(std::uint64_t m, unsigned decimals, const char* end, bool negative,
                              float* value) {
   if (!is_space(*end))
@@ -165,7 +165,7 @@ inline const char* in_double(std::uint64_t m, unsigned decimals, const char* end
 }
 
 // The number whose first eight digits run holds, with up to seven more, as
-// scan gives it.
+// parse_float gives it.
 inline const char* scan_rest(Run run, bool negative, float* value) {
   Run rest = read_run(run.end, run.decimals > 0);
   if (rest.count == 8)
@@ -183,12 +183,12 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
 // The digits before a point are read in one load, and those after it in
 // another. Up to 7 in all, as most numbers have, are joined in one word
 // and made a float in one division: their value, below 10^7 < 2^24, and
-// 10^k, k up to 7, are exact floats, so the division rounds correctly (the
-// sign is in the divisor). Up to 7 on each side take Clinger's fast path in
-// double; 8 or more on one side a step more. The tests of number_test.cc
-// take the words of their tables by this path and by the slow one, and
-// AgreesWithStrtof random words of every shape.
-inline const char* scan(const char* p, float* value) {
+// 10^k, k up to 7, are exact floats, so the division rounds correctly, and
+// the sign, applied after it, changes nothing of that. Up to 7 on each side
+// take Clinger's fast path in double; 8 or more on one side a step more.
+// The tests of number_test.cc take the words of their tables by this path
+// and by the slow one, and AgreesWithStrtof random words of every shape.
+inline const char* parse_float(const char* p, float* value) {
   static constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
   bool negative = *p == '-';
   p += negative || *p == '+';
@@ -253,15 +253,15 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
   return (x - tens * 10) << 8 | tens;
 }
 
-// Writes q at dst as write_fixed2 does, when it is below 10^14, and returns
-// the end of what it wrote; otherwise returns nullptr. Below 99.995, as
-// most results are, the one or two digits before the point and the two
-// after it are worked out with one division and copied from a table;
-// otherwise the digits are made eight at a time and copied with the point
-// put in, where the slow path divides by 100 a pair of digits at a time.
-// The test AgreesWithPrintf checks both paths against printf, and
+// Writes q at dst as ::write_fixed2 (number.h) does, when its size is below
+// 10^14, and returns the end of what it wrote; otherwise (NaN and the
+// infinities too) returns nullptr.
+// Below 99.995, as most results are, the one or two digits before the point
+// and the two after it are worked out with one division and copied from a
+// table; otherwise the digits are made eight at a time and copied with the
+// point put in. The test AgreesWithPrintf checks it against printf, and
 // format_check_all every float.
-inline char* write(float q, char* dst) {
+inline char* write_fixed2(float q, char* dst) {
   double h = hundredths(q);
   if (!(h < 1e16))
     return nullptr;              // NaN too

@@ -8,16 +8,17 @@
 
 namespace {
 
-int fail(Writer& errors, const char* what, int error) {
+int fail(MessageWriter& errors, const char* what, int error) {
   report(errors, what, std::strerror(error));
   return 1;
 }
 
 // The streams, in static storage rather than on the stack: their buffers
-// take 257 KiB, more than some platforms give a program's stack (64 KiB
-// for WebAssembly with Emscripten 3.1.27 and later).
+// take 1,153 KiB (1 MiB for standard output, 129 KiB for standard input, and
+// half a KiB for standard error), more than some platforms give a program's
+// stack (64 KiB for WebAssembly with Emscripten 3.1.27 and later).
 Writer out(console::output());
-Writer errors(console::errors());
+MessageWriter errors(console::errors());
 Reader in(console::input(), out);
 
 }  // namespace

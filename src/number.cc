@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -30,17 +31,10 @@ char* copy(std::string_view text, char* dst) {
   return dst + text.size();
 }
 
-// Writes the two digits of n, below 100, in front of p and returns where they
-// begin: one copy from a table instead of two divisions.
-char* put_pair(char* p, std::uint64_t n) {
-  p -= 2;
-  std::memcpy(p, kPairs + 2 * n, 2);
-  return p;
-}
-
 // Writes the digits of the whole number m * 2^e in front of p, exactly, and
-// returns where they begin: a float too large to be rounded with 2^52 is
-// such a number, with up to 39 digits, beyond any built-in integer. The
+// returns where they begin: every float the fast path leaves to the slow
+// one, but NaN and the infinities, is such a number, with up to 39 digits,
+// beyond any built-in integer. The
 // standard library's to_chars with a precision, which writes it exactly, is
 // missing from the libc++ of Emscripten, and msvcrt's printf writes only its
 // first 17 digits right, so it is worked out here in base 10^9.
@@ -73,17 +67,6 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
   return put_digits(p, limbs[used - 1]);
 }
 
-// The slow path: any decimal number, correctly rounded by fast_float.
-NumberStatus parse_slow(std::string_view text, float* value) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = fast_float::from_chars(text.data(), end, *value);
-  if (ptr != end || ec != std::errc())
-    return NumberStatus::not_a_number;
-  // A value too small for single precision rounds to a subnormal or to
-  // zero, one too large to infinity.
-  return std::isinf(*value) ? NumberStatus::out_of_range : NumberStatus::ok;
-}
-
 }  // namespace
 
 NumberStatus parse_number(std::string_view word, float* value) {
@@ -93,14 +76,21 @@ NumberStatus parse_number(std::string_view word, float* value) {
     word.remove_prefix(1);
   }
   // fast_float also takes "inf" and "nan"; a plain decimal number starts
-  // with a digit or a point.
+  // with a digit or a point. What follows, fast_float reads and rounds
+  // correctly.
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
     return NumberStatus::not_a_number;
+  const char* end = word.data() + word.size();
   float parsed;
-  NumberStatus status = parse_slow(word, &parsed);
-  if (status == NumberStatus::ok)
-    *value = negative ? -parsed : parsed;
-  return status;
+  auto [stop, error] = fast_float::from_chars(word.data(), end, parsed);
+  if (stop != end || error != std::errc())
+    return NumberStatus::not_a_number;
+  // A value too small for single precision rounds to a subnormal or to
+  // zero, one too large to infinity.
+  if (std::isinf(parsed))
+    return NumberStatus::out_of_range;
+  *value = negative ? -parsed : parsed;
+  return NumberStatus::ok;
 }
 
 NumberRead read_number_slow(Reader& in, float* value) {
@@ -117,32 +107,19 @@ char* write_fixed2_slow(float q, char* dst) {
     return copy("nan", dst);  // whatever its sign bit says
   if (std::isinf(q))
     return copy(q < 0 ? "-inf" : "inf", dst);
-  // The digits from the last, in front of the end of a buffer of our own.
+  // What else the fast path leaves is 10^14 or more in size, past 2^24,
+  // where every float is a whole number m * 2^e: its digits, from the last,
+  // in front of the end of a buffer of our own.
+  assert(std::fabs(static_cast<double>(q)) >= 1e14);
   char digits[kFixed2Size];
   char* end = digits + kFixed2Size;
-  char* p;
-  double h = hundredths(q);
-  if (h < k2p52) {
-    std::uint64_t n = rounded(h);
-    p = put_pair(end, n % 100);
-    *--p = '.';
-    for (n /= 100; n >= 100; n /= 100)
-      p = put_pair(p, n % 100);
-    if (n >= 10)
-      p = put_pair(p, n);
-    else
-      *--p = static_cast<char>('0' + n);
-  } else {
-    // Here |q| is past 2^45, and every float past 2^24 is a whole number
-    // m * 2^e.
-    std::uint32_t bits;
-    std::memcpy(&bits, &q, sizeof bits);
-    int exponent = static_cast<int>(bits >> 23 & 0xff);
-    std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
-    p = end - 3;
-    std::memcpy(p, ".00", 3);
-    p = put_big_digits(p, mantissa, exponent - 150);
-  }
+  std::uint32_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  int exponent = static_cast<int>(bits >> 23 & 0xff);
+  std::uint32_t mantissa = (bits & 0x7fffff) | 0x800000;
+  char* p = end - 3;
+  std::memcpy(p, ".00", 3);
+  p = put_big_digits(p, mantissa, exponent - 150);
   if (std::signbit(q))
     *--p = '-';
   return copy(std::string_view(p, static_cast<std::size_t>(end - p)), dst);

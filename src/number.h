@@ -41,13 +41,14 @@ inline constexpr std::size_t kFixed2Size = 64;
 // "nan", and returns the end of what it wrote.
 inline char* write_fixed2(float q, char* dst);
 
-// write_fixed2 without its fast path.
+// What write_fixed2's fast path leaves: q NaN, infinite, or 10^14 or more in
+// size, written as write_fixed2 writes it.
 char* write_fixed2_slow(float q, char* dst);
 
 // Appends q to out as write_fixed2 writes it, in room made before for
 // kFixed2Size bytes.
 inline void put_fixed2_in_room(Writer& out, float q) {
-  out.wrote(write_fixed2(q, out.in_room(kFixed2Size)));
+  out.commit(write_fixed2(q, out.reserve(kFixed2Size)));
 }
 
 inline NumberRead read_number(Reader& in, float* value) {
@@ -56,10 +57,10 @@ inline NumberRead read_number(Reader& in, float* value) {
   // then parses it with fast_float. The tests of number_test.cc read their
   // words by both paths.
   float parsed;
-  const char* stop = fast_path::scan(in.here(), &parsed);
+  const char* stop = fast_path::parse_float(in.word_start(), &parsed);
   if (stop == nullptr)
     return read_number_slow(in, value);
-  in.take_through(stop);
+  in.consume_through(stop);
   *value = parsed;
   return {NumberStatus::ok, {}};
 }
@@ -67,6 +68,6 @@ inline NumberRead read_number(Reader& in, float* value) {
 inline char* write_fixed2(float q, char* dst) {
   // Fast path: the results people get, below 10^14, their digits made
   // eight at a time where the slow path makes them a pair at a time.
-  char* end = fast_path::write(q, dst);
+  char* end = fast_path::write_fixed2(q, dst);
   return end != nullptr ? end : write_fixed2_slow(q, dst);
 }

@@ -129,7 +129,7 @@ const char* scan_in_place(const std::string& text, float* value) {
   static char buf[200];
   std::memset(buf, 0, sizeof buf);
   text.copy(buf, sizeof buf - 20);
-  const char* end = fast_path::scan(buf, value);
+  const char* end = fast_path::parse_float(buf, value);
   return end == nullptr ? nullptr : buf + (end - buf);
 }
 
@@ -344,8 +344,8 @@ TEST(ParseNumber, AgreesWithStrtof) {
   }
 }
 
-// Likewise for writing, by both paths: every kind of float, ties included,
-// as printf writes it.
+// Likewise for writing: every kind of float, ties included, as printf writes
+// it, and by the slow path alone what the fast path leaves to it.
 TEST(FormatFixed2, AgreesWithPrintf) {
   std::mt19937 rng(7);
   auto check = [](float q) {
@@ -354,9 +354,11 @@ TEST(FormatFixed2, AgreesWithPrintf) {
     int n = std::snprintf(reference, sizeof reference, "%.2f", static_cast<double>(q));
     std::string_view expected(reference, static_cast<std::size_t>(n));
     ASSERT_EQ(format_fixed2(q, buf), expected) << q;
-    // The slow path alone.
-    char* end = write_fixed2_slow(q, buf);
-    ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
+    // The slow path alone, where the fast path leaves q to it.
+    if (fast_path::write_fixed2(q, buf) == nullptr) {
+      char* end = write_fixed2_slow(q, buf);
+      ASSERT_EQ(std::string_view(buf, static_cast<std::size_t>(end - buf)), expected) << q;
+    }
   };
   for (int i = 0; i < 300000; ++i) {
     std::uint32_t bits = rng();

@@ -1,6 +1,6 @@
 #include "report.h"
 
-void report(Writer& errors, std::string_view what, std::string_view detail) {
+void report(MessageWriter& errors, std::string_view what, std::string_view detail) {
   errors.put("fluid: ");
   errors.put(what);
   errors.put(": ");

@@ -6,4 +6,4 @@
 #include "stream.h"
 
 // Writes the line "fluid: what: detail" to errors and flushes it.
-void report(Writer& errors, std::string_view what, std::string_view detail);
+void report(MessageWriter& errors, std::string_view what, std::string_view detail);

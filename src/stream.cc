@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-void Writer::put_long(std::string_view text) {
+template <std::size_t kBufferSize>
+void BasicWriter<kBufferSize>::put_long(std::string_view text) {
   if (!flush())
     return;
   if (text.size() >= kSize) {
@@ -14,7 +15,8 @@ void Writer::put_long(std::string_view text) {
   next_ = buf_ + text.size();
 }
 
-bool Writer::flush() {
+template <std::size_t kBufferSize>
+bool BasicWriter<kBufferSize>::flush() {
   if (next_ != buf_) {
     write_through(buf_, static_cast<std::size_t>(next_ - buf_));
     // What is written ahead moves to the front, still ahead.
@@ -26,10 +28,14 @@ bool Writer::flush() {
   return error_ == 0;
 }
 
-void Writer::write_through(const char* p, std::size_t n) {
+template <std::size_t kBufferSize>
+void BasicWriter<kBufferSize>::write_through(const char* p, std::size_t n) {
   if (error_ == 0 && !sink_.write(p, n))
     error_ = errno != 0 ? errno : EIO;
 }
+
+template class BasicWriter<Writer::kSize>;
+template class BasicWriter<MessageWriter::kSize>;
 
 bool Reader::refill(const char* keep_from) {
   auto kept = static_cast<std::size_t>(end_ - keep_from);
@@ -49,6 +55,8 @@ bool Reader::refill(const char* keep_from) {
   if (at_start_) {
     at_start_ = false;
     read_byte_order_mark();
+    if (from_ == &source_)  // text, not UTF-16
+      watch_for_ctrl_z();
   }
   return true;
 }
@@ -92,10 +100,10 @@ void Reader::read_byte_order_mark() {
     next_ = end_ = buf_;
     mark_end();
     read_more();
-    return;
   }
-  // Text, not UTF-16: from here on a Ctrl-Z ends it where the platform says
-  // so, in what was read already too.
+}
+
+void Reader::watch_for_ctrl_z() {
   ends_at_ctrl_z_ = source_.ends_at_ctrl_z();
   if (ends_at_ctrl_z_) {
     end_at_ctrl_z(buf_);

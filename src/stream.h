@@ -11,17 +11,16 @@
 #include "scan.h"
 #include "utf16.h"
 
-class Writer {
+// Output held back in a buffer of kSize bytes: standard output's Writer,
+// or the smaller MessageWriter of standard error.
+template <std::size_t kBufferSize>
+class BasicWriter {
  public:
-  // The buffer: batch output goes out in writes of up to this size. The
-  // larger they are, the fewer times a pipe's reader must be woken for them
-  // (with a pipe as large, which the POSIX console asks for): bench/README.md
-  // has the time through a pipe with these and with writes of 64 KiB.
-  static constexpr std::size_t kSize = 1024 * 1024;
+  static constexpr std::size_t kSize = kBufferSize;
 
-  explicit Writer(Sink& sink) : sink_(sink) {}
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
+  explicit BasicWriter(Sink& sink) : sink_(sink) {}
+  BasicWriter(const BasicWriter&) = delete;
+  BasicWriter& operator=(const BasicWriter&) = delete;
 
   // Appends text; it reaches the sink when the buffer fills or on flush().
   // After a failed write, further text is dropped.
@@ -63,13 +62,14 @@ class Writer {
     assert(n <= static_cast<std::size_t>(ahead_end_ - next_));
     next_ += n;
   }
-  // Where the room made before starts, for n bytes of it: write there, then
-  // say with wrote() where the writing ended.
-  char* in_room([[maybe_unused]] std::size_t n) {
+  // Reserves n bytes of the room made before and returns where they start:
+  // write there, then commit() where the writing ended.
+  char* reserve([[maybe_unused]] std::size_t n) {
     assert(fits(n));
     return next_;
   }
-  void wrote(char* end) { next_ = end; }
+  // Appends what was written from reserve()'s start up to end.
+  void commit(char* end) { next_ = end; }
 
   // Writes out everything pending. False once any write has failed.
   bool flush();
@@ -90,6 +90,21 @@ class Writer {
   int error_ = 0;
   char buf_[kSize];
 };
+
+// Standard output. Batch output goes out in writes of up to 1 MiB: the
+// larger they are, the fewer times a pipe's reader must be woken for them
+// (with a pipe as large, which the POSIX console asks for): bench/README.md
+// has the time through a pipe with these and with writes of 64 KiB.
+using Writer = BasicWriter<1024 * 1024>;
+
+// Standard error, which carries one-line messages, each flushed at its end:
+// the longest the program writes, "fluid: number too long: " and 43 bytes
+// of the word, or a read or write error and the system's words for it, fit
+// several times over. A longer one would go out in parts.
+using MessageWriter = BasicWriter<512>;
+
+extern template class BasicWriter<Writer::kSize>;
+extern template class BasicWriter<MessageWriter::kSize>;
 
 // A word as the Reader hands it out: at most Reader::kMaxWord of its bytes,
 // valid until the next call on the Reader.
@@ -144,13 +159,13 @@ class Reader {
   // the next word starts. The bytes from there end, at the latest, with a NUL
   // one past what was read, which is not white space, so a scan that stops at
   // a byte it does not know needs no other bound; kZerosAfter zero bytes
-  // follow the NUL, for a scan that reads eight at a time. A word found whole there ends
-  // with white space.
-  const char* here() { return skip_space_here(); }
+  // follow the NUL, for a scan that reads eight at a time. A word found
+  // whole there ends with white space.
+  const char* word_start() { return skip_space_here(); }
 
-  // Takes everything up to p, where here() returned, and the white space
-  // byte at p as read.
-  void take_through(const char* p) { next_ = p + 1; }
+  // Consumes the input through p, a white space byte at or after where
+  // word_start() returned: the word before it and that one byte after it.
+  void consume_through(const char* p) { next_ = p + 1; }
 
   // Discards input up to and including the next line end: LF, CR or CR LF.
   void drop_line();
@@ -184,6 +199,10 @@ class Reader {
   // one (either byte order) the input is read as UTF-16. Called once, after
   // the first read.
   void read_byte_order_mark();
+  // For text, not UTF-16, from a source where a Ctrl-Z ends text (Windows):
+  // ends the input at the first Ctrl-Z, in what was read already and in all
+  // that is read after. Called once, after read_byte_order_mark().
+  void watch_for_ctrl_z();
   // Ends the input at the first Ctrl-Z read at or after `from`, if any: the
   // end of text where the source says so (Windows).
   void end_at_ctrl_z(char* from);

@@ -287,9 +287,9 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       } else if (text.starts_with('@')) {
         text.erase(0, 1);
         out.make_room(64);
-        char* p = out.in_room(64);
+        char* p = out.reserve(64);
         std::fill_n(p, 64, '#');  // all the room asked for may be written
-        out.wrote(std::copy(text.begin(), text.end(), p));
+        out.commit(std::copy(text.begin(), text.end(), p));
       } else {
         out.put(text);
       }

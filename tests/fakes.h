@@ -68,7 +68,7 @@ struct Streams {
   TextSink out_text;
   TextSink err_text;
   Writer out{out_text};
-  Writer errors{err_text};
+  MessageWriter errors{err_text};
   Reader in;
 };
 
