@@ -129,8 +129,10 @@ async function echoes(browser, file) {
     for (let i = 0; i < loads; ++i) {
       const page = await browser.newPage();
       await page.goto('file://' + file);
-      await page.waitForFunction(() => window.fluidFirstPrompt !== undefined);
-      times.push(await page.evaluate(() => window.fluidFirstPrompt));
+      // The page's mark of its first question on screen, typing going to
+      // its field (web/page.js).
+      await page.waitForFunction(() => performance.getEntriesByName('fluid-first-prompt').length > 0);
+      times.push(await page.evaluate(() => performance.getEntriesByName('fluid-first-prompt')[0].startTime));
       await page.close();
     }
     figures.first_prompt_ms = times.sort((a, b) => a - b);

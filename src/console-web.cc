@@ -8,7 +8,8 @@
 // and the program waits on their promises through Asyncify. A failure is
 // named as node names it (an Error's code): ENOSPC, EPIPE, EISDIR and EBADF
 // are told apart, any other is EIO; so the host needs no table of this C
-// library's errno values.
+// library's errno values. The failure crosses back as its place in one
+// table, kFailures, which maps it to its errno.
 #include "console.h"
 
 #include <emscripten.h>
@@ -17,31 +18,38 @@
 
 namespace {
 
-// The failures the host tells apart, in the order of failure_number's names.
-constexpr int kFailures[] = {ENOSPC, EPIPE, EISDIR, EBADF};
+// The failures the host tells apart, by errno, in the order of the names
+// that failure_index knows them by; the first, EIO, stands for any other.
+constexpr int kFailures[] = {EIO, ENOSPC, EPIPE, EISDIR, EBADF};
 
 // clang-format off
-// The failure named, as 1 + its place in kFailures, or 0 for any other.
-// (Called only from the host functions' JavaScript, with a string.)
-EM_JS(int, failure_number, (const char* name), {
-  return ['ENOSPC', 'EPIPE', 'EISDIR', 'EBADF'].indexOf(name) + 1;
+// The place in kFailures of the failure named. (Called only from the host
+// functions' JavaScript, with a string.)
+EM_JS(int, failure_index, (const char* name), {
+  return Math.max(0, ['EIO', 'ENOSPC', 'EPIPE', 'EISDIR', 'EBADF'].indexOf(name));
 });
 
-// Bytes read, 0 at the end of the input, or minus (1 + failure_number).
-EM_ASYNC_JS(int, host_read, (char* buf, int n), {
+// Bytes read, 0 at the end of the input; or -1, with the failure's place in
+// kFailures at *failure.
+EM_ASYNC_JS(int, host_read, (char* buf, int n, int* failure), {
   const bytes = await Module.fluidRead(n);
-  if (typeof bytes === 'string')
-    return -1 - failure_number(bytes);
+  if (typeof bytes === 'string') {
+    HEAP32[failure >> 2] = failure_index(bytes);
+    return -1;
+  }
   if (!bytes)
     return 0;
   HEAPU8.set(bytes.subarray(0, n), buf);
   return Math.min(bytes.length, n);
 });
 
-// 0, or 1 + failure_number.
-EM_JS(int, host_write, (int fd, const char* buf, int n), {
-  const failure = Module.fluidWrite(fd, HEAPU8.slice(buf, buf + n));
-  return typeof failure === 'string' ? 1 + failure_number(failure) : 0;
+// 0 once written; or -1, with the failure's place in kFailures at *failure.
+EM_JS(int, host_write, (int fd, const char* buf, int n, int* failure), {
+  const name = Module.fluidWrite(fd, HEAPU8.slice(buf, buf + n));
+  if (typeof name !== 'string')
+    return 0;
+  HEAP32[failure >> 2] = failure_index(name);
+  return -1;
 });
 
 EM_ASYNC_JS(void, host_key, (), {
@@ -49,19 +57,13 @@ EM_ASYNC_JS(void, host_key, (), {
 });
 // clang-format on
 
-// The errno of a failure the host reported, as 1 + failure_number.
-int error_of(int failure) {
-  return failure >= 2 ? kFailures[failure - 2] : EIO;
-}
-
 class HostSource : public Source {
  public:
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    int got = host_read(buf, static_cast<int>(n > 1 << 30 ? 1 << 30 : n));
-    if (got < 0) {
-      errno = error_of(-got);
-      return -1;
-    }
+    int failure = 0;
+    int got = host_read(buf, static_cast<int>(n > 1 << 30 ? 1 << 30 : n), &failure);
+    if (got < 0)
+      errno = kFailures[failure];
     return got;
   }
 };
@@ -70,12 +72,11 @@ class HostSink : public Sink {
  public:
   constexpr explicit HostSink(int fd) : fd_(fd) {}
   bool write(const char* buf, std::size_t n) override {
-    int failure = host_write(fd_, buf, static_cast<int>(n));
-    if (failure != 0) {
-      errno = error_of(failure);
-      return false;
-    }
-    return true;
+    int failure = 0;
+    if (host_write(fd_, buf, static_cast<int>(n), &failure) == 0)
+      return true;
+    errno = kFailures[failure];
+    return false;
   }
 
  private:

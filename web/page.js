@@ -50,6 +50,7 @@
   const kChunkLines = 100;     // lines in a chunk of the transcript
   const kNamedLines = 8;       // the most lines a field's name says: a pass and a message
   const kSliceMs = 8;          // the longest the program runs before the page paints again
+  const kFirstPrompt = 'fluid-first-prompt';  // the performance mark of the first question shown
   let run = null;  // the state of the program running now, made afresh by start()
 
   // --- The transcript -------------------------------------------------------
@@ -252,9 +253,9 @@
   function queue(line) {
     run.queue.push(line);
     if (run.reader) {
-      const r = run.reader;
+      const {resolve, n} = run.reader;
       run.reader = null;
-      r(take(r.n));
+      resolve(take(n));
     }
   }
 
@@ -312,12 +313,13 @@
       }
       // The program waits: a field after the prompt, named by what was
       // written since it last waited.
-      if (window.fluidFirstPrompt === undefined)
-        window.fluidFirstPrompt = performance.now();  // for bench/page.js: shown, and typing goes to the field
-      run.reader = resolve;
-      run.reader.n = n;
+      run.reader = {resolve, n};
       run.sliceStart = performance.now();
       newField(unheard());
+      // The first question on screen, typing going to its field: for
+      // bench/page.js, which times the page's start by it.
+      if (performance.getEntriesByName(kFirstPrompt).length === 0)
+        performance.mark(kFirstPrompt);
     }),
     fluidWrite: (fd, bytes) => {
       show((fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true}),
@@ -360,12 +362,20 @@
     takeKey();
   });
 
+  // Starts the program afresh, on a cleared page.
   async function start() {
+    run = freshRun();
+    showStarting();
+    await runProgram();
+  }
+
+  // The state of a new run of the program, on a page cleared for it.
+  function freshRun() {
     transcript.textContent = '';
     status.textContent = '';
     problem.textContent = '';
     document.title = 'fluid';
-    run = {
+    return {
       // The transcript
       chunk: null,       // the chunk of lines being filled
       line: null,        // the line being shown
@@ -376,7 +386,7 @@
       // The input
       queue: [],         // lines sent and not yet read; null for the end of the input
       taking: null,      // the bytes of the line being read that are still to go
-      reader: null,      // the program's read that waits for a line, or null
+      reader: null,      // the program's read that waits for a line, {resolve, n}, or null
       sliceStart: 0,     // when the program last began to run without the page painting
       keyWaiter: null,   // the program's wait for the key at the end, or null
       history: [],       // the lines sent in this run, for Up and Down
@@ -387,6 +397,11 @@
       errorText: new TextDecoder(),   // standard error's
       running: true,     // false once the program has ended
     };
+  }
+
+  // The transcript's first line, and a field focused while the program
+  // loads.
+  function showStarting() {
     newLine();
     // A field from the start, focused while the page loads: a screen reader
     // that finds the focus in a field when the page has loaded stays with
@@ -398,6 +413,10 @@
     starting.className = 'starting';
     transcript.appendChild(starting);
     newField([], 'fluid is starting', starting);
+  }
+
+  // Runs the program to its end, and says so; or says why it could not.
+  async function runProgram() {
     let program;
     try {
       program = await createFluid(host);
