@@ -15,11 +15,29 @@ set(FLUID_WEB_STACK_SIZE "" CACHE STRING "Stack size of the WebAssembly program,
 if(FLUID_WEB_STACK_SIZE)
   target_link_options(fluid PRIVATE -sTOTAL_STACK=${FLUID_WEB_STACK_SIZE})
 endif()
-# Emscripten's JavaScript optimizer finds acorn through NODE_PATH (Debian's
-# node-acorn lives in /usr/share/nodejs).
-if(EXISTS /usr/share/nodejs/acorn)
-  set_target_properties(fluid PROPERTIES
-    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+# Emscripten's JavaScript optimizer needs the node module acorn. Where node
+# does not find it by itself (Emscripten from a distribution, acorn its own
+# package beside it), the folder that holds it goes on NODE_PATH for the
+# link: FLUID_NODE_MODULES, by default the first of NODE_PATH's folders,
+# npm's global one and the distributions' shared one that holds it.
+find_program(NODE node)
+set(node_finds_acorn 1)
+if(NODE)
+  execute_process(COMMAND ${NODE} -e "require.resolve('acorn')" RESULT_VARIABLE node_finds_acorn
+                  OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(NOT node_finds_acorn EQUAL 0)
+  execute_process(COMMAND npm root -g OUTPUT_VARIABLE npm_global OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+  string(REPLACE ":" ";" node_path "$ENV{NODE_PATH}")
+  find_path(FLUID_NODE_MODULES acorn/package.json
+            PATHS ${node_path} ${npm_global} /usr/share/nodejs /usr/local/lib/node_modules
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+            DOC "The folder of node modules that holds acorn, for Emscripten's JavaScript optimizer")
+  if(FLUID_NODE_MODULES)
+    set_target_properties(fluid PROPERTIES
+      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${FLUID_NODE_MODULES}")
+  endif()
 endif()
 
 set(web ${PROJECT_SOURCE_DIR}/web)

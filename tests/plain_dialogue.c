@@ -1,4 +1,6 @@
-/* For comparison only: the dialogue as a plain scanf and printf loop.
+/* For comparison only: the dialogue as a plain scanf and printf loop, the
+ * reference that tests/same-bytes checks every build against and that
+ * bench/run measures fluid against.
  * Built with -DFLUSH it flushes standard output before each read, so that
  * its prompts show on a pipe; without, it leaves that to stdio. */
 #include <stdio.h>
