@@ -255,12 +255,12 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
 
 // Writes q at dst as ::write_fixed2 (number.h) does, when its size is below
 // 10^14, and returns the end of what it wrote; otherwise (NaN and the
-// infinities too) returns nullptr.
-// Below 99.995, as most results are, the one or two digits before the point
-// and the two after it are worked out with one division and copied from a
-// table; otherwise the digits are made eight at a time and copied with the
-// point put in. The test AgreesWithPrintf checks it against printf, and
-// format_check_all every float.
+// infinities too) returns nullptr. Below 99.995, as most results are, the
+// one or two digits before the point and the two after it are worked out
+// with one division and copied from a table; otherwise the digits are made
+// eight at a time and copied with the point put in. The test
+// AgreesWithPrintf checks it against printf, and format_check_all every
+// float.
 inline char* write_fixed2(float q, char* dst) {
   double h = hundredths(q);
   if (!(h < 1e16))
