@@ -34,10 +34,10 @@ char* copy(std::string_view text, char* dst) {
 // Writes the digits of the whole number m * 2^e in front of p, exactly, and
 // returns where they begin: every float the fast path leaves to the slow
 // one, but NaN and the infinities, is such a number, with up to 39 digits,
-// beyond any built-in integer. The
-// standard library's to_chars with a precision, which writes it exactly, is
-// missing from the libc++ of Emscripten, and msvcrt's printf writes only its
-// first 17 digits right, so it is worked out here in base 10^9.
+// beyond any built-in integer. The standard library's to_chars with a
+// precision, which writes it exactly, is missing from the libc++ of
+// Emscripten, and msvcrt's printf writes only its first 17 digits right, so
+// it is worked out here in base 10^9.
 char* put_big_digits(char* p, std::uint32_t m, int e) {
   constexpr std::uint32_t kBase = 1000000000;
   std::uint32_t limbs[5] = {m % kBase, m / kBase};  // least significant first
