@@ -336,7 +336,7 @@
       }
       status.textContent = 'Press a key to end fluid.';
     }),
-    onAbort: () => {},  // start() says why, in words of its own
+    onAbort: () => {},  // runProgram() says why, in words of its own
   };
 
   // The key at the end, wherever the focus is: any key but Tab and the
