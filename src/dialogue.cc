@@ -2,30 +2,22 @@
 
 #include <string_view>
 
+#include "dialogue_texts.h"
 #include "number.h"
 #include "report.h"
+#include "whole_passes.h"
 
 namespace {
 
-constexpr std::string_view kBanner =
-    "Program of fluid \n"
-    "By Miss Tevrasa Quellmar\n"
-    "Class 6/1 No.22 ID40376\n"
-    "Orrisfield school\n";
-// What a pass writes before its result: the two prompts, then the result's
-// lead. They are written ahead in one copy, and each is appended when its
-// turn comes.
-constexpr std::string_view kAsked = "input f = input a = output is ";
-constexpr std::string_view kPromptF = kAsked.substr(0, 10);
-constexpr std::string_view kPromptA = kAsked.substr(10, 10);
-constexpr std::string_view kOutput = kAsked.substr(20);
-constexpr std::string_view kExitQuestion =
-    "\nResult of fluid"
-    "\nAre you Exit Program (y or n) : ";
+using texts::kBanner;
+using texts::kExitQuestion;
+using texts::kOutput;
+using texts::kPromptA;
+using texts::kPromptF;
 
 // The most that a pass writes when no word is refused: the room made for it
 // at its start, so that its texts need no check each.
-constexpr std::size_t kPassSize = kAsked.size() + kFixed2Size + kExitQuestion.size();
+constexpr std::size_t kPassSize = texts::kLead.size() + kFixed2Size + kExitQuestion.size();
 
 // The most of a refused word that a message shows.
 constexpr std::size_t kShown = 40;
@@ -59,13 +51,12 @@ void refuse(Writer& out, MessageWriter& errors, std::string_view why, Word word)
   report(errors, why, std::string_view(shown, n));
 }
 
-// Asks for a number until one is read into value: prompt, and the rest of
-// kAsked after it, is written ahead. False when the input ends. Always
-// inline: clang, as on macOS and FreeBSD, would call it, at some 70
-// instructions a pass.
+// Asks for a number with prompt until one is read into value. False when
+// the input ends. Always inline: clang, as on macOS and FreeBSD, would call
+// it, at some 70 instructions a pass.
 [[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, MessageWriter& errors,
                                               std::string_view prompt, float& value) {
-  out.append_ahead(prompt.size());
+  out.put_in_room(prompt);
   for (;;) {
     NumberRead read = read_number(in, &value);
     if (read.status == NumberStatus::ok)
@@ -74,8 +65,7 @@ void refuse(Writer& out, MessageWriter& errors, std::string_view why, Word word)
       return false;
     refuse(out, errors, why_refused(read.status), read.word);  // flushes, which makes room
     in.drop_line();
-    out.put_ahead(kAsked.substr(static_cast<std::size_t>(prompt.data() - kAsked.data())));
-    out.append_ahead(prompt.size());
+    out.put_in_room(prompt);
   }
 }
 
@@ -92,11 +82,14 @@ Ending run_dialogue(Reader& in, Writer& out, MessageWriter& errors) {
   float a = 0.0f;
   int answer = ' ';
   while (answer != 'y') {
+    // The passes that the input buffer holds whole, as batch input does, in
+    // a loop of their own; then the next pass, whatever it holds.
+    if (run_whole_passes(in, out, f, a))
+      break;
     out.make_room(kPassSize);  // a refused word flushes, which adds room
-    out.put_ahead(kAsked);
     if (!ask_number(in, out, errors, kPromptF, f) || !ask_number(in, out, errors, kPromptA, a))
       return end_of_input(out);
-    out.append_ahead(kOutput.size());
+    out.put_in_room(kOutput);
     put_fixed2_in_room(out, f / a);
     out.put_in_room(kExitQuestion);
     answer = in.read_initial();

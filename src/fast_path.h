@@ -174,55 +174,65 @@ inline const char* scan_rest(Run run, bool negative, float* value) {
   return in_double(m, run.decimals + rest.decimals, rest.end, negative, value);
 }
 
+// Powers of ten up to 10^7 as floats, and their negatives after them: a
+// number of up to 7 digits with the sign in its divisor.
+inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f,  1e5f,
+                                              1e6f,  1e7f,  -1e0f, -1e1f, -1e2f, -1e3f,
+                                              -1e4f, -1e5f, -1e6f, -1e7f};
+
+// What parse_float read: the white space byte after the number, and its
+// value; or an end of nullptr, for a word it leaves to the slow path. (Given
+// back in two registers, where a value stored through a pointer would keep
+// the loops that read numbers from holding it in one.)
+struct Parsed {
+  const char* end;
+  float value;
+};
+
+// parse_float for what its inline part leaves: more than 7 digits, an
+// exponent, or no number it takes at all. Out of line (fast_path.cc), so
+// that the loops that read numbers keep their registers for the common case.
+Parsed parse_float_long(const char* p);
+
 // Reads at p a word of an optional sign, then at most 15 digits with at most
-// one point, then maybe an exponent of one or two digits. Returns the white
-// space byte after it, with the value in *value, or nullptr, leaving the word
-// to the slow path. The text must go on to a byte that is neither digit nor
+// one point, then maybe an exponent of one or two digits, and gives the
+// white space byte after it, with its value, or an end of nullptr, leaving
+// the word to the slow path. The text must go on to a byte that is neither digit nor
 // point (a NUL, say), with kScanOverread more readable bytes after it.
 //
-// The digits before a point are read in one load, and those after it in
-// another. Up to 7 in all, as most numbers have, are joined in one word
-// and made a float in one division: their value, below 10^7 < 2^24, and
-// 10^k, k up to 7, are exact floats, so the division rounds correctly, and
-// the sign, applied after it, changes nothing of that. Up to 7 on each side
-// take Clinger's fast path in double; 8 or more on one side a step more.
-// The tests of number_test.cc take the words of their tables by this path
-// and by the slow one, and AgreesWithStrtof random words of every shape.
-inline const char* parse_float(const char* p, float* value) {
-  static constexpr float kPow10Float[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+// Inline, the numbers most people type: up to 7 digits with at most one
+// point, white space after them. The digits before a point are read in one
+// load and those after it in another, joined under them in one word; their
+// value, below 10^7 < 2^24, and 10^k, k up to 7, are exact floats, so one
+// division rounds m / 10^k correctly, and with the sign in the divisor,
+// -(m / 10^k) too (IEEE 754 division is symmetric in the signs; a zero
+// comes out as -0 when negative, as a conversion gives it). Anything else
+// goes to parse_float_long, which takes Clinger's fast path in double for up
+// to 15 digits. The tests of number_test.cc take the words of their tables
+// by this path and by the slow one, and AgreesWithStrtof random words of
+// every shape.
+[[gnu::always_inline]] inline Parsed parse_float(const char* p) {
   bool negative = *p == '-';
-  p += negative || *p == '+';
-  std::uint64_t t = digit_values(p);
+  const char* digits = p + (negative || *p == '+');
+  std::uint64_t t = digit_values(digits);
   unsigned before = leading_digits(t);
-  std::uint64_t m;
-  unsigned decimals;
-  const char* end = p + before;
-  if (before < 8 && *end == '.') {
+  const char* end = digits + before;
+  unsigned decimals = 0;
+  if (*end == '.') {
     std::uint64_t u = digit_values(end + 1);
     decimals = leading_digits(u);
     end += 1 + decimals;
-    unsigned count = before + decimals;
-    if (count - 1 >= 7) {  // none, or more than 7
-      if (count == 0)
-        return nullptr;
-      if (decimals == 8)  // and maybe more: the first eight digits joined
-        return scan_rest({join(t, u, before), 8, 8 - before, p + 9}, negative, value);
-      // 1 to 7 on each side
-      m = digits_value(t, before) * kPow10[decimals] + digits_value(u, decimals);
-      return in_double(m, decimals, end, negative, value);
-    }
-    m = digits_value(join(t, u, before), count);
-  } else {
-    if (before - 1 >= 7)  // none, or 8 and maybe more
-      return before == 0 ? nullptr : scan_rest({t, 8, 0, p + 8}, negative, value);
-    m = digits_value(t, before);
-    decimals = 0;
+    // The point after 8 digits leaves nothing to join: the shift, taken
+    // modulo 64 as x86 shifts take it, keeps it defined, and the count
+    // sends the word to parse_float_long.
+    unsigned shift = (8 * before) & 63;
+    t = (t & ~(~std::uint64_t{0} << shift)) | u << shift;
   }
-  if (!is_space(*end))
-    return with_exponent(m, decimals, end, negative, value);
-  float f = static_cast<float>(static_cast<std::int32_t>(m)) / kPow10Float[decimals];
-  *value = negative ? -f : f;
-  return end;
+  unsigned count = before + decimals;
+  if (count - 1 >= 7 || !is_space(*end))  // none, or more than 7
+    return parse_float_long(p);
+  return {end, static_cast<float>(static_cast<std::int32_t>(digits_value(t, count))) /
+                   kSignedPow10Float[8 * negative + decimals]};
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,

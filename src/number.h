@@ -56,12 +56,11 @@ inline NumberRead read_number(Reader& in, float* value) {
   // read in place, where the slow path finds the end of the word first and
   // then parses it with fast_float. The tests of number_test.cc read their
   // words by both paths.
-  float parsed;
-  const char* stop = fast_path::parse_float(in.word_start(), &parsed);
-  if (stop == nullptr)
+  fast_path::Parsed parsed = fast_path::parse_float(in.word_start());
+  if (parsed.end == nullptr)
     return read_number_slow(in, value);
-  in.consume_through(stop);
-  *value = parsed;
+  in.consume_through(parsed.end);
+  *value = parsed.value;
   return {NumberStatus::ok, {}};
 }
 

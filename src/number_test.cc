@@ -129,8 +129,11 @@ const char* scan_in_place(const std::string& text, float* value) {
   static char buf[200];
   std::memset(buf, 0, sizeof buf);
   text.copy(buf, sizeof buf - 20);
-  const char* end = fast_path::parse_float(buf, value);
-  return end == nullptr ? nullptr : buf + (end - buf);
+  fast_path::Parsed parsed = fast_path::parse_float(buf);
+  if (parsed.end == nullptr)
+    return nullptr;
+  *value = parsed.value;
+  return buf + (parsed.end - buf);
 }
 
 // It takes what it claims to take, an optional sign and up to 15 digits with

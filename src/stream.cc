@@ -19,10 +19,6 @@ template <std::size_t kBufferSize>
 bool BasicWriter<kBufferSize>::flush() {
   if (next_ != buf_) {
     write_through(buf_, static_cast<std::size_t>(next_ - buf_));
-    // What is written ahead moves to the front, still ahead.
-    std::size_t ahead = ahead_end_ > next_ ? static_cast<std::size_t>(ahead_end_ - next_) : 0;
-    std::memmove(buf_, next_, ahead);
-    ahead_end_ = buf_ + ahead;
     next_ = buf_;
   }
   return error_ == 0;

@@ -48,20 +48,6 @@ class BasicWriter {
     next_ += text.size();
   }
 
-  // Writes text ahead, into room made before, without appending it: texts
-  // that follow one another, with waits for input between them, are copied
-  // in one go, and appended a part at a time with append_ahead(). A flush
-  // keeps what is ahead for later; any other put writes over it.
-  void put_ahead(std::string_view text) {
-    assert(fits(text.size()));
-    std::memcpy(next_, text.data(), text.size());
-    ahead_end_ = next_ + text.size();
-  }
-  // Appends the next n bytes of what was written ahead.
-  void append_ahead(std::size_t n) {
-    assert(n <= static_cast<std::size_t>(ahead_end_ - next_));
-    next_ += n;
-  }
   // Reserves n bytes of the room made before and returns where they start:
   // write there, then commit() where the writing ended.
   char* reserve([[maybe_unused]] std::size_t n) {
@@ -70,6 +56,9 @@ class BasicWriter {
   }
   // Appends what was written from reserve()'s start up to end.
   void commit(char* end) { next_ = end; }
+  // The end of the buffer: the room that reserve() gives may be written up
+  // to here, and what is committed of it appended.
+  char* room_end() { return buf_ + kSize; }
 
   // Writes out everything pending. False once any write has failed.
   bool flush();
@@ -85,8 +74,7 @@ class BasicWriter {
   void write_through(const char* p, std::size_t n);
 
   Sink& sink_;
-  char* next_ = buf_;       // end of the pending text
-  char* ahead_end_ = buf_;  // end of what put_ahead() wrote
+  char* next_ = buf_;  // end of the pending text
   int error_ = 0;
   char buf_[kSize];
 };
@@ -166,6 +154,9 @@ class Reader {
   // Consumes the input through p, a white space byte at or after where
   // word_start() returned: the word before it and that one byte after it.
   void consume_through(const char* p) { next_ = p + 1; }
+  // Consumes the input up to p, at or after where word_start() returned,
+  // and no further than the end of what was read.
+  void consume_to(const char* p) { next_ = p; }
 
   // Discards input up to and including the next line end: LF, CR or CR LF.
   void drop_line();

@@ -228,9 +228,7 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   const std::string full(Writer::kSize, 'y');
   // A text that starts with @ is written in place, in room made for 64
   // bytes, without the @; "!n" makes room for n bytes, and a text that
-  // starts with + is put in it, without the +, one that starts with ^ is
-  // written ahead in it, without the ^, and ">n" appends n more bytes of
-  // that; "=" flushes.
+  // starts with + is put in it, without the +; "=" flushes.
   const struct {
     const char* name;
     std::vector<std::string> puts;
@@ -245,17 +243,12 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       {"in room made where there is room", {"ab", "!20", "+0123456789", "+abcdefghij", "cd"}},
       {"in room made where it falls short", {full.substr(10), "!20", "+0123456789", "+abcdefghij"}},
       {"in room made, after a flush", {"ab", "!20", "+0123456789", "=", "+abcdefghij"}},
-      {"ahead, appended in parts", {"ab", "!20", "^0123456789", ">4", ">6", "cd"}},
-      {"ahead, kept by a flush", {"ab", "!20", "^0123456789", ">4", "=", ">6"}},
-      {"ahead, kept by a flush that makes room",
-       {full.substr(30), "!20", "^0123456789", ">3", "!40", ">7"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TextSink sink;
     Writer out(sink);
     std::string expected;
-    std::string ahead;  // what is written ahead and not yet appended
     for (std::string text : c.puts) {
       if (text.starts_with('!')) {
         int writes = sink.writes;
@@ -267,18 +260,6 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
       }
       if (text == "=") {
         EXPECT_TRUE(out.flush());
-        continue;
-      }
-      if (text.starts_with('^')) {
-        ahead = text.substr(1);
-        out.put_ahead(ahead);
-        continue;
-      }
-      if (text.starts_with('>')) {
-        std::size_t n = std::stoul(text.substr(1));
-        out.append_ahead(n);
-        expected += ahead.substr(0, n);
-        ahead.erase(0, n);
         continue;
       }
       if (text.starts_with('+')) {
