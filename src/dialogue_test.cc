@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,14 +162,11 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   EXPECT_LE(t.writes, static_cast<int>(t.out.size() / Writer::kSize) + 3);
 }
 
-// The dialogue makes room once, at the start of a pass, for the most that a
-// pass writes. The passes that write the most, started at every place near
-// the end of the output buffer, show a room too small: an assertion stops
-// the builds that keep them, AddressSanitizer a write past the buffer, and
-// every build a flush of more than the buffer holds.
-TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
+// Passes of f, then passes that write a few bytes less, as the test below
+// runs them.
+void makes_room_for(const char* most_f) {
   char most[64];
-  std::snprintf(most, sizeof most, "%.2f", static_cast<double>(-FLT_MAX));
+  std::snprintf(most, sizeof most, "%.2f", static_cast<double>(std::strtof(most_f, nullptr)));
   const std::string most_pass = pass(most);
   const std::size_t period = most_pass.size();
   // Passes of f = 1, 12, ... 12345678, or their negatives, over a = 1 write
@@ -206,13 +204,27 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
       expected += pass(f + ".00");
     }
     for (std::size_t i = 0; i < passes; ++i) {
-      input += "-3.4028235e38 1 n\n";
+      input += std::string(most_f) + " 1 n\n";
       expected += most_pass;
     }
     TextSource source(input + "1 1 y\n", input.size() + 6);
     Transcript t = run(source);
     ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
     ASSERT_LE(t.largest_write, Writer::kSize) << "place " << place;
+  }
+}
+
+// The dialogue makes room once, at the start of a pass, for the most that a
+// pass writes. The passes that write the most, started at every place near
+// the end of the output buffer, show a room too small: an assertion stops
+// the builds that keep them, AddressSanitizer a write past the buffer, and
+// every build a flush of more than the buffer holds. Both the pass that
+// writes the most of all, which the general pass takes, and the one that
+// writes the most of those that the loop of whole passes takes.
+TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
+  for (const char* most_f : {"-3.4028235e38", "-999999999999999e22"}) {
+    SCOPED_TRACE(most_f);
+    makes_room_for(most_f);
   }
 }
 

@@ -189,11 +189,6 @@ struct Parsed {
   float value;
 };
 
-// parse_float for what its inline part leaves: more than 7 digits, an
-// exponent, or no number it takes at all. Out of line (fast_path.cc), so
-// that the loops that read numbers keep their registers for the common case.
-Parsed parse_float_long(const char* p);
-
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point, then maybe an exponent of one or two digits, and gives the
 // white space byte after it, with its value, or an end of nullptr, leaving
@@ -211,28 +206,69 @@ Parsed parse_float_long(const char* p);
 // to 15 digits. The tests of number_test.cc take the words of their tables
 // by this path and by the slow one, and AgreesWithStrtof random words of
 // every shape.
-[[gnu::always_inline]] inline Parsed parse_float(const char* p) {
-  bool negative = *p == '-';
-  const char* digits = p + (negative || *p == '+');
+// The value of the 1 to 7 digits in the lowest count bytes of t, as
+// digits_value gives it, in 32 bits for up to 4 of them: a shift of
+// 32 - 8 * count is written as one of -8 * count modulo 32, as machines take
+// it, which saves an instruction.
+inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
+  if (count <= 4) {
+    std::uint32_t u = static_cast<std::uint32_t>(t) << ((0u - 8 * count) & 31);
+    u = u * 10 + (u >> 8);
+    return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
+  }
+  return static_cast<std::uint32_t>(digits_value(t, count));
+}
+
+// parse_float from digits, the number's first digit or point on, the value
+// negated when negative.
+[[gnu::always_inline]] inline Parsed parse_unsigned(const char* digits, bool negative) {
   std::uint64_t t = digit_values(digits);
   unsigned before = leading_digits(t);
+  float value = 0.0f;
+  if (before == 8) {  // and maybe more
+    const char* stop = scan_rest({t, 8, 0, digits + 8}, negative, &value);
+    return {stop, value};
+  }
   const char* end = digits + before;
   unsigned decimals = 0;
   if (*end == '.') {
     std::uint64_t u = digit_values(end + 1);
     decimals = leading_digits(u);
     end += 1 + decimals;
-    // The point after 8 digits leaves nothing to join: the shift, taken
-    // modulo 64 as x86 shifts take it, keeps it defined, and the count
-    // sends the word to parse_float_long.
-    unsigned shift = (8 * before) & 63;
-    t = (t & ~(~std::uint64_t{0} << shift)) | u << shift;
+    if (before + decimals > 7) {
+      if (decimals == 8) {  // and maybe more: the first eight digits joined
+        const char* stop =
+            scan_rest({join(t, u, before), 8, 8 - before, digits + 9}, negative, &value);
+        return {stop, value};
+      }
+      // 1 to 7 on each side
+      std::uint64_t m = digits_value(t, before) * kPow10[decimals] + digits_value(u, decimals);
+      const char* stop = in_double(m, decimals, end, negative, &value);
+      return {stop, value};
+    }
+    t = join(t, u, before);
   }
   unsigned count = before + decimals;
-  if (count - 1 >= 7 || !is_space(*end))  // none, or more than 7
-    return parse_float_long(p);
-  return {end, static_cast<float>(static_cast<std::int32_t>(digits_value(t, count))) /
+  if (count == 0)
+    return {nullptr, 0.0f};
+  std::uint32_t m = short_value(t, count);
+  if (!is_space(*end)) {  // an exponent, or not a number
+    const char* stop = with_exponent(m, decimals, end, negative, &value);
+    return {stop, value};
+  }
+  return {end, static_cast<float>(static_cast<std::int32_t>(m)) /
                    kSignedPow10Float[8 * negative + decimals]};
+}
+
+[[gnu::always_inline]] inline Parsed parse_float(const char* p) {
+  // A number without a sign, as most are, takes no step for one.
+  if (is_digit(*p))
+    return parse_unsigned(p, false);
+  if (*p == '-')
+    return parse_unsigned(p + 1, true);
+  if (*p == '+' || *p == '.')
+    return parse_unsigned(p + (*p == '+'), false);
+  return {nullptr, 0.0f};
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,
@@ -271,7 +307,7 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
 // eight at a time and copied with the point put in. The test
 // AgreesWithPrintf checks it against printf, and format_check_all every
 // float.
-inline char* write_fixed2(float q, char* dst) {
+[[gnu::always_inline]] inline char* write_fixed2(float q, char* dst) {
   double h = hundredths(q);
   if (!(h < 1e16))
     return nullptr;              // NaN too

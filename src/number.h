@@ -64,7 +64,7 @@ inline NumberRead read_number(Reader& in, float* value) {
   return {NumberStatus::ok, {}};
 }
 
-inline char* write_fixed2(float q, char* dst) {
+[[gnu::always_inline]] inline char* write_fixed2(float q, char* dst) {
   // Fast path: the results people get, below 10^14, their digits made
   // eight at a time where the slow path makes them a pair at a time.
   char* end = fast_path::write_fixed2(q, dst);
