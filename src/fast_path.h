@@ -106,6 +106,15 @@ inline constexpr double kPow10Double[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// What parse_float read: the white space byte after the number, and its
+// value; or an end of nullptr, for a word it leaves to the slow path. (Given
+// back in two registers, where a value stored through a pointer would keep
+// the loops that read numbers from holding it in one.)
+struct Parsed {
+  const char* end;
+  float value;
+};
+
 // A double's fraction has 52 bits, a float's 23: rounding a normal double
 // to float drops the low 29 bits of its fraction. The double lies exactly
 // halfway between two floats when the dropped bits are 1 followed by zeros.
@@ -114,18 +123,17 @@ inline constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits)
 inline constexpr std::uint64_t kHalfway = std::uint64_t{1} << (kDroppedBits - 1);
 
 // q, the correctly rounded double of a value whose float is normal, as a
-// float, negated when negative, into *value; end, or nullptr when q lies
-// halfway between two floats. Rounding to float gives the correctly rounded
+// float, negated when negative, read up to end; or an end of nullptr when q
+// lies halfway between two floats. Rounding to float gives the correctly rounded
 // float of the exact value unless q lies exactly halfway (the exact value
 // may lie to either side of it), which is left to the slow path.
-inline const char* to_float(double q, const char* end, bool negative, float* value) {
+inline Parsed to_float(double q, const char* end, bool negative) {
   std::uint64_t bits;
   std::memcpy(&bits, &q, sizeof bits);
   if ((bits & kDroppedMask) == kHalfway)
-    return nullptr;
+    return {nullptr, 0.0f};
   float f = static_cast<float>(q);
-  *value = negative ? -f : f;
-  return end;
+  return {end, negative ? -f : f};
 }
 
 // m / 10^decimals, m below 10^15, and the exponent at e, when e is an 'e'
@@ -135,43 +143,41 @@ inline const char* to_float(double q, const char* end, bool negative, float* val
 // m * 10^-k or m / 10^k correctly to double, a value between 10^-22 and
 // 10^37, whose float is normal. Any other exponent is left to the slow
 // path.
-inline const char* with_exponent(std::uint64_t m, unsigned decimals, const char* e, bool negative,
-                                 float* value) {
+inline Parsed with_exponent(std::uint64_t m, unsigned decimals, const char* e, bool negative) {
   if ((*e | 0x20) != 'e')
-    return nullptr;
+    return {nullptr, 0.0f};
   bool minus = e[1] == '-';
   const char* p = e + 1 + (minus || e[1] == '+');
   std::uint64_t t = digit_values(p);
   unsigned n = leading_digits(t);
   if (n - 1 >= 2 || !is_space(p[n]))
-    return nullptr;
+    return {nullptr, 0.0f};
   auto exponent = static_cast<int>(digits_value(t, n));
   int scale = static_cast<int>(decimals) + (minus ? exponent : -exponent);  // m / 10^scale
   if (scale < -22 || scale > 22)
-    return nullptr;
+    return {nullptr, 0.0f};
   auto d = static_cast<double>(static_cast<std::int64_t>(m));
   double q = scale >= 0 ? d / kPow10Double[scale] : d * kPow10Double[-scale];
-  return to_float(q, p + n, negative, value);
+  return to_float(q, p + n, negative);
 }
 
 // m / 10^decimals, m below 10^15, and the exponent at end if there is one,
 // as parse_float gives it: by Clinger's fast path in double.
-inline const char* in_double(std::uint64_t m, unsigned decimals, const char* end, bool negative,
-                             float* value) {
+inline Parsed in_double(std::uint64_t m, unsigned decimals, const char* end, bool negative) {
   if (!is_space(*end))
-    return with_exponent(m, decimals, end, negative, value);
+    return with_exponent(m, decimals, end, negative);
   double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
-  return to_float(q, end, negative, value);
+  return to_float(q, end, negative);
 }
 
 // The number whose first eight digits run holds, with up to seven more, as
 // parse_float gives it.
-inline const char* scan_rest(Run run, bool negative, float* value) {
+inline Parsed scan_rest(Run run, bool negative) {
   Run rest = read_run(run.end, run.decimals > 0);
   if (rest.count == 8)
-    return nullptr;
+    return {nullptr, 0.0f};
   std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] + digits_value(rest.t, rest.count);
-  return in_double(m, run.decimals + rest.decimals, rest.end, negative, value);
+  return in_double(m, run.decimals + rest.decimals, rest.end, negative);
 }
 
 // Powers of ten up to 10^7 as floats, and their negatives after them: a
@@ -180,14 +186,6 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
                                               1e6f,  1e7f,  -1e0f, -1e1f, -1e2f, -1e3f,
                                               -1e4f, -1e5f, -1e6f, -1e7f};
 
-// What parse_float read: the white space byte after the number, and its
-// value; or an end of nullptr, for a word it leaves to the slow path. (Given
-// back in two registers, where a value stored through a pointer would keep
-// the loops that read numbers from holding it in one.)
-struct Parsed {
-  const char* end;
-  float value;
-};
 
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point, then maybe an exponent of one or two digits, and gives the
@@ -220,15 +218,14 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
 }
 
 // parse_float from digits, the number's first digit or point on, the value
-// negated when negative.
-[[gnu::always_inline]] inline Parsed parse_unsigned(const char* digits, bool negative) {
+// negated when negative; digit_first when the caller knows that digits
+// starts with a digit, which saves the check for a point alone.
+[[gnu::always_inline]] inline Parsed parse_unsigned(const char* digits, bool negative,
+                                                    bool digit_first) {
   std::uint64_t t = digit_values(digits);
   unsigned before = leading_digits(t);
-  float value = 0.0f;
-  if (before == 8) {  // and maybe more
-    const char* stop = scan_rest({t, 8, 0, digits + 8}, negative, &value);
-    return {stop, value};
-  }
+  if (before == 8)  // and maybe more
+    return scan_rest({t, 8, 0, digits + 8}, negative);
   const char* end = digits + before;
   unsigned decimals = 0;
   if (*end == '.') {
@@ -236,26 +233,20 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
     decimals = leading_digits(u);
     end += 1 + decimals;
     if (before + decimals > 7) {
-      if (decimals == 8) {  // and maybe more: the first eight digits joined
-        const char* stop =
-            scan_rest({join(t, u, before), 8, 8 - before, digits + 9}, negative, &value);
-        return {stop, value};
-      }
+      if (decimals == 8)  // and maybe more: the first eight digits joined
+        return scan_rest({join(t, u, before), 8, 8 - before, digits + 9}, negative);
       // 1 to 7 on each side
       std::uint64_t m = digits_value(t, before) * kPow10[decimals] + digits_value(u, decimals);
-      const char* stop = in_double(m, decimals, end, negative, &value);
-      return {stop, value};
+      return in_double(m, decimals, end, negative);
     }
     t = join(t, u, before);
   }
   unsigned count = before + decimals;
-  if (count == 0)
+  if (!digit_first && count == 0)
     return {nullptr, 0.0f};
   std::uint32_t m = short_value(t, count);
-  if (!is_space(*end)) {  // an exponent, or not a number
-    const char* stop = with_exponent(m, decimals, end, negative, &value);
-    return {stop, value};
-  }
+  if (!is_space(*end))  // an exponent, or not a number
+    return with_exponent(m, decimals, end, negative);
   return {end, static_cast<float>(static_cast<std::int32_t>(m)) /
                    kSignedPow10Float[8 * negative + decimals]};
 }
@@ -263,11 +254,11 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
 [[gnu::always_inline]] inline Parsed parse_float(const char* p) {
   // A number without a sign, as most are, takes no step for one.
   if (is_digit(*p))
-    return parse_unsigned(p, false);
+    return parse_unsigned(p, false, true);
   if (*p == '-')
-    return parse_unsigned(p + 1, true);
+    return parse_unsigned(p + 1, true, false);
   if (*p == '+' || *p == '.')
-    return parse_unsigned(p + (*p == '+'), false);
+    return parse_unsigned(p + (*p == '+'), false, false);
   return {nullptr, 0.0f};
 }
 
