@@ -305,17 +305,19 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
   std::uint64_t n = rounded(h);  // below 10^16: so large an h is whole
   if (std::signbit(q))
     *dst++ = '-';
+  if (n < 1000) {  // 0.00 to 9.99, the most common: one digit before the point
+    auto whole = static_cast<std::uint32_t>(n) / 100;
+    dst[0] = static_cast<char>('0' + whole);
+    dst[1] = '.';
+    std::memcpy(dst + 2, kPairs + 2 * (n - 100 * whole), 2);
+    return dst + 4;
+  }
   if (n < 10000) {
     auto whole = static_cast<std::uint32_t>(n) / 100;
-    if (whole < 10) {
-      *dst++ = static_cast<char>('0' + whole);
-    } else {
-      std::memcpy(dst, kPairs + 2 * whole, 2);
-      dst += 2;
-    }
-    dst[0] = '.';
-    std::memcpy(dst + 1, kPairs + 2 * (n - 100 * whole), 2);
-    return dst + 3;
+    std::memcpy(dst, kPairs + 2 * whole, 2);
+    dst[2] = '.';
+    std::memcpy(dst + 3, kPairs + 2 * (n - 100 * whole), 2);
+    return dst + 5;
   }
   // The digits are made eight at a time, 0 to 9 in each byte, and stored
   // as text with their leading zeros dropped, but the one before the point.
