@@ -186,7 +186,6 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
                                               1e6f,  1e7f,  -1e0f, -1e1f, -1e2f, -1e3f,
                                               -1e4f, -1e5f, -1e6f, -1e7f};
 
-
 // Reads at p a word of an optional sign, then at most 15 digits with at most
 // one point, then maybe an exponent of one or two digits, and gives the
 // white space byte after it, with its value, or an end of nullptr, leaving

@@ -10,16 +10,26 @@
 #include <cstring>
 #include <string_view>
 
-// Whether c is blank, \t, \n, \v, \f or \r: one look-up in a table of the
-// 256 bytes.
-inline constexpr auto kIsSpace = [] {
-  std::array<bool, 256> table{};
+// What a byte is to the readers of words and numbers, from one look-up in a
+// table of the 256 bytes: white space as the C locale counts it (blank, \t,
+// \n, \v, \f and \r), a digit, a point, a sign, or anything else.
+enum class ByteClass : unsigned char { other, space, digit, point, minus, plus };
+inline constexpr auto kByteClass = [] {
+  std::array<ByteClass, 256> table{};
   for (char c : std::string_view(" \t\n\v\f\r"))
-    table[static_cast<unsigned char>(c)] = true;
+    table[static_cast<unsigned char>(c)] = ByteClass::space;
+  for (char c = '0'; c <= '9'; ++c)
+    table[static_cast<unsigned char>(c)] = ByteClass::digit;
+  table['.'] = ByteClass::point;
+  table['-'] = ByteClass::minus;
+  table['+'] = ByteClass::plus;
   return table;
 }();
+inline ByteClass byte_class(char c) {
+  return kByteClass[static_cast<unsigned char>(c)];
+}
 inline bool is_space(char c) {
-  return kIsSpace[static_cast<unsigned char>(c)];
+  return byte_class(c) == ByteClass::space;
 }
 
 // For scans eight bytes at a time: a 1 in every byte of a 64-bit word.

@@ -44,6 +44,22 @@ const std::size_t kWholePassRoom = kLead.size() + kFixed2Size + kBetween.size();
 
 namespace {
 
+// The number of the word at p, or after the white space there, as
+// fast_path::parse_float reads it, from one look at the class of each byte
+// before it.
+[[gnu::always_inline]] inline fast_path::Parsed read_number_at(const char* p) {
+  ByteClass first = byte_class(*p);
+  while (first == ByteClass::space)  // stops at the NUL at the latest
+    first = byte_class(*++p);
+  if (first == ByteClass::digit)
+    return fast_path::parse_unsigned(p, false, true);
+  if (first == ByteClass::minus)
+    return fast_path::parse_unsigned(p + 1, true, false);
+  if (first == ByteClass::plus || first == ByteClass::point)
+    return fast_path::parse_unsigned(p + (first == ByteClass::plus), false, false);
+  return {nullptr, 0.0f};
+}
+
 inline const char* skip_space(const char* p) {
   while (is_space(*p))  // stops at the NUL at the latest
     ++p;
@@ -67,10 +83,10 @@ WholePasses take_whole_passes(const char* in, char* out, const char* out_end, fl
   float x = *f;
   float y = *a;
   for (;;) {
-    fast_path::Parsed read_f = fast_path::parse_float(skip_space(p));
+    fast_path::Parsed read_f = read_number_at(p);
     if (read_f.end == nullptr)
       break;
-    fast_path::Parsed read_a = fast_path::parse_float(skip_space(read_f.end + 1));
+    fast_path::Parsed read_a = read_number_at(read_f.end + 1);
     if (read_a.end == nullptr)
       break;
     const char* answer = skip_space(read_a.end + 1);
