@@ -203,17 +203,28 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
 // to 15 digits. The tests of number_test.cc take the words of their tables
 // by this path and by the slow one, and AgreesWithStrtof random words of
 // every shape.
+// 2^(32 - 8 * count) and 2^(64 - 8 * count): a multiplication by one moves
+// the lowest count bytes of a word to its top, as a shift by the variable
+// count does, in one instruction where the shift takes three (and a
+// register of its own on x86).
+inline constexpr std::uint32_t kToTop32[] = {0, 1u << 24, 1u << 16, 1u << 8, 1};
+inline constexpr std::uint64_t kToTop64[] = {0, 0, 0, 0, 0, std::uint64_t{1} << 24,
+                                             std::uint64_t{1} << 16, std::uint64_t{1} << 8};
+
 // The value of the 1 to 7 digits in the lowest count bytes of t, as
-// digits_value gives it, in 32 bits for up to 4 of them: a shift of
-// 32 - 8 * count is written as one of -8 * count modulo 32, as machines take
-// it, which saves an instruction.
+// digits_value gives it, in 32 bits for up to 4 of them.
 inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
   if (count <= 4) {
-    std::uint32_t u = static_cast<std::uint32_t>(t) << ((0u - 8 * count) & 31);
+    std::uint32_t u = static_cast<std::uint32_t>(t) * kToTop32[count];
     u = u * 10 + (u >> 8);
     return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
   }
-  return static_cast<std::uint32_t>(digits_value(t, count));
+  t *= kToTop64[count];
+  t = t * 10 + (t >> 8);
+  constexpr std::uint64_t kLow = 0x000000ff000000ff;
+  return static_cast<std::uint32_t>(
+      ((t & kLow) * (100 + (1000000ull << 32)) + ((t >> 16) & kLow) * (1 + (10000ull << 32))) >>
+      32);
 }
 
 // parse_float from digits, the number's first digit or point on, the value
