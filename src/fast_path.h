@@ -37,9 +37,11 @@ inline std::uint64_t digit_values(const char* p) {
 // more (those up to 0x7f; the higher ones have it already). A borrow or
 // carry may mark bytes after the first that is not a digit, which are not
 // looked at.
+inline std::uint64_t not_digits(std::uint64_t t) {
+  return (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
+}
 inline unsigned leading_digits(std::uint64_t t) {
-  std::uint64_t not_digit = (t | (t + kOnes * (0x80 - 10))) & kOnes * 0x80;
-  return static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+  return static_cast<unsigned>(std::countr_zero(not_digits(t))) / 8;
 }
 
 // The value of the digits in the lowest count bytes of t (digit_values), 0 to
@@ -233,9 +235,12 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
 [[gnu::always_inline]] inline Parsed parse_unsigned(const char* digits, bool negative,
                                                     bool digit_first) {
   std::uint64_t t = digit_values(digits);
-  unsigned before = leading_digits(t);
-  if (before == 8)  // and maybe more
+  std::uint64_t not_digit = not_digits(t);
+  if (not_digit == 0)  // 8 digits, and maybe more
     return scan_rest({t, 8, 0, digits + 8}, negative);
+  // Tested on the mask, not on the count, the case needs no test of its own
+  // after the count (clang), nor the count one for a word of none (g++).
+  unsigned before = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
   const char* end = digits + before;
   unsigned decimals = 0;
   if (*end == '.') {

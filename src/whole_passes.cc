@@ -51,7 +51,7 @@ namespace {
   ByteClass first = byte_class(*p);
   while (first == ByteClass::space)  // stops at the NUL at the latest
     first = byte_class(*++p);
-  if (first == ByteClass::digit)
+  if (first == ByteClass::digit) [[likely]]
     return fast_path::parse_unsigned(p, false, true);
   if (first == ByteClass::minus)
     return fast_path::parse_unsigned(p + 1, true, false);
