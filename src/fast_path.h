@@ -210,8 +210,8 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
 // count does, in one instruction where the shift takes three (and a
 // register of its own on x86).
 inline constexpr std::uint32_t kToTop32[] = {0, 1u << 24, 1u << 16, 1u << 8, 1};
-inline constexpr std::uint64_t kToTop64[] = {0, 0, 0, 0, 0, std::uint64_t{1} << 24,
-                                             std::uint64_t{1} << 16, std::uint64_t{1} << 8};
+inline constexpr std::uint64_t kToTop64[] = {
+    0, 0, 0, 0, 0, std::uint64_t{1} << 24, std::uint64_t{1} << 16, std::uint64_t{1} << 8};
 
 // The value of the 1 to 7 digits in the lowest count bytes of t, as
 // digits_value gives it, in 32 bits for up to 4 of them.

@@ -13,7 +13,16 @@
 // What a byte is to the readers of words and numbers, from one look-up in a
 // table of the 256 bytes: white space as the C locale counts it (blank, \t,
 // \n, \v, \f and \r), a digit, a point, a sign, or anything else.
-enum class ByteClass : unsigned char { other, space, digit, point, minus, plus };
+// Each class is a bit of its own, so that a reader can test for several at
+// once.
+enum class ByteClass : unsigned char {
+  other = 0,
+  space = 1,
+  digit = 2,
+  point = 4,
+  minus = 8,
+  plus = 16
+};
 inline constexpr auto kByteClass = [] {
   std::array<ByteClass, 256> table{};
   for (char c : std::string_view(" \t\n\v\f\r"))
@@ -30,6 +39,10 @@ inline ByteClass byte_class(char c) {
 }
 inline bool is_space(char c) {
   return byte_class(c) == ByteClass::space;
+}
+// Whether cls is one of the classes in set.
+inline bool is_one_of(ByteClass cls, ByteClass set) {
+  return (static_cast<unsigned>(cls) & static_cast<unsigned>(set)) != 0;
 }
 
 // For scans eight bytes at a time: a 1 in every byte of a 64-bit word.

@@ -51,12 +51,16 @@ namespace {
   ByteClass first = byte_class(*p);
   while (first == ByteClass::space)  // stops at the NUL at the latest
     first = byte_class(*++p);
-  if (first == ByteClass::digit) [[likely]]
+  // Tests of bits, which clang, unlike tests of equality, makes no table of
+  // jumps of.
+  if (is_one_of(first, ByteClass::digit)) [[likely]]
     return fast_path::parse_unsigned(p, false, true);
-  if (first == ByteClass::minus)
+  if (is_one_of(first, ByteClass::minus))
     return fast_path::parse_unsigned(p + 1, true, false);
-  if (first == ByteClass::plus || first == ByteClass::point)
-    return fast_path::parse_unsigned(p + (first == ByteClass::plus), false, false);
+  if (is_one_of(first, ByteClass::plus))
+    return fast_path::parse_unsigned(p + 1, false, false);
+  if (is_one_of(first, ByteClass::point))
+    return fast_path::parse_unsigned(p, false, false);
   return {nullptr, 0.0f};
 }
 
