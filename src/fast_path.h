@@ -315,18 +315,23 @@ inline std::uint64_t eight_digits(std::uint64_t n) {
 // float.
 [[gnu::always_inline]] inline char* write_fixed2(float q, char* dst) {
   double h = hundredths(q);
-  if (!(h < 1e16))
-    return nullptr;              // NaN too
-  std::uint64_t n = rounded(h);  // below 10^16: so large an h is whole
-  if (std::signbit(q))
-    *dst++ = '-';
-  if (n < 1000) {  // 0.00 to 9.99, the most common: one digit before the point
+  // 0.00 to 9.99, the most common, with one test that NaN fails too: an h
+  // below 999.5 rounds to at most 999.
+  if (h < 999.5) {
+    std::uint64_t n = rounded(h);
+    if (std::signbit(q))
+      *dst++ = '-';
     auto whole = static_cast<std::uint32_t>(n) / 100;
     dst[0] = static_cast<char>('0' + whole);
     dst[1] = '.';
     std::memcpy(dst + 2, kPairs + 2 * (n - 100 * whole), 2);
     return dst + 4;
   }
+  if (!(h < 1e16))
+    return nullptr;              // NaN too
+  std::uint64_t n = rounded(h);  // below 10^16: so large an h is whole
+  if (std::signbit(q))
+    *dst++ = '-';
   if (n < 10000) {
     auto whole = static_cast<std::uint32_t>(n) / 100;
     std::memcpy(dst, kPairs + 2 * whole, 2);
