@@ -270,11 +270,9 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
   // A number without a sign, as most are, takes no step for one.
   if (is_digit(*p))
     return parse_unsigned(p, false, true);
-  if (*p == '-')
-    return parse_unsigned(p + 1, true, false);
-  if (*p == '+' || *p == '.')
-    return parse_unsigned(p + (*p == '+'), false, false);
-  return {nullptr, 0.0f};
+  if (*p != '-' && *p != '+' && *p != '.')
+    return {nullptr, 0.0f};
+  return parse_unsigned(p + (*p != '.'), *p == '-', false);
 }
 
 // Division by d as a multiplication by m = 2^s / d + 1 and a shift by s,

@@ -40,6 +40,9 @@ inline ByteClass byte_class(char c) {
 inline bool is_space(char c) {
   return byte_class(c) == ByteClass::space;
 }
+inline constexpr ByteClass operator|(ByteClass a, ByteClass b) {
+  return static_cast<ByteClass>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 // Whether cls is one of the classes in set.
 inline bool is_one_of(ByteClass cls, ByteClass set) {
   return (static_cast<unsigned>(cls) & static_cast<unsigned>(set)) != 0;

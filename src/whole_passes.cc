@@ -55,13 +55,10 @@ namespace {
   // jumps of.
   if (is_one_of(first, ByteClass::digit)) [[likely]]
     return fast_path::parse_unsigned(p, false, true);
-  if (is_one_of(first, ByteClass::minus))
-    return fast_path::parse_unsigned(p + 1, true, false);
-  if (is_one_of(first, ByteClass::plus))
-    return fast_path::parse_unsigned(p + 1, false, false);
-  if (is_one_of(first, ByteClass::point))
-    return fast_path::parse_unsigned(p, false, false);
-  return {nullptr, 0.0f};
+  if (!is_one_of(first, ByteClass::minus | ByteClass::plus | ByteClass::point))
+    return {nullptr, 0.0f};
+  return fast_path::parse_unsigned(p + !is_one_of(first, ByteClass::point),
+                                   first == ByteClass::minus, false);
 }
 
 inline const char* skip_space(const char* p) {
