@@ -188,23 +188,6 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
                                               1e6f,  1e7f,  -1e0f, -1e1f, -1e2f, -1e3f,
                                               -1e4f, -1e5f, -1e6f, -1e7f};
 
-// Reads at p a word of an optional sign, then at most 15 digits with at most
-// one point, then maybe an exponent of one or two digits, and gives the
-// white space byte after it, with its value, or an end of nullptr, leaving
-// the word to the slow path. The text must go on to a byte that is neither digit nor
-// point (a NUL, say), with kScanOverread more readable bytes after it.
-//
-// Inline, the numbers most people type: up to 7 digits with at most one
-// point, white space after them. The digits before a point are read in one
-// load and those after it in another, joined under them in one word; their
-// value, below 10^7 < 2^24, and 10^k, k up to 7, are exact floats, so one
-// division rounds m / 10^k correctly, and with the sign in the divisor,
-// -(m / 10^k) too (IEEE 754 division is symmetric in the signs; a zero
-// comes out as -0 when negative, as a conversion gives it). Anything else
-// goes to parse_float_long, which takes Clinger's fast path in double for up
-// to 15 digits. The tests of number_test.cc take the words of their tables
-// by this path and by the slow one, and AgreesWithStrtof random words of
-// every shape.
 // 2^(32 - 8 * count) and 2^(64 - 8 * count): a multiplication by one moves
 // the lowest count bytes of a word to its top, as a shift by the variable
 // count does, in one instruction where the shift takes three (and a
@@ -238,8 +221,9 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
   std::uint64_t not_digit = not_digits(t);
   if (not_digit == 0)  // 8 digits, and maybe more
     return scan_rest({t, 8, 0, digits + 8}, negative);
-  // Tested on the mask, not on the count, the case needs no test of its own
-  // after the count (clang), nor the count one for a word of none (g++).
+  // Eight digits told by the mask, not by the count, take no test of the
+  // count (clang's way), and the count then no test for a mask of none
+  // (g++'s).
   unsigned before = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
   const char* end = digits + before;
   unsigned decimals = 0;
@@ -266,6 +250,24 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
                    kSignedPow10Float[8 * negative + decimals]};
 }
 
+// Reads at p a word of an optional sign, then at most 15 digits with at most
+// one point, then maybe an exponent of one or two digits, and gives the
+// white space byte after it, with its value, or an end of nullptr, leaving
+// the word to the slow path. The text must go on to a byte that is neither
+// digit nor point (a NUL, say), with kScanOverread more readable bytes after
+// it.
+//
+// The numbers most people type, up to 7 digits with at most one point, take
+// one load for the digits before a point and one for those after it, joined
+// under them in one word; their value, below 10^7 < 2^24, and 10^k, k up to
+// 7, are exact floats, so one division rounds m / 10^k correctly, and with
+// the sign in the divisor, -(m / 10^k) too (IEEE 754 division is symmetric
+// in the signs; a zero comes out as -0 when negative, as a conversion gives
+// it). Up to 7 digits on each side of a point take Clinger's fast path in
+// double, 8 or more on one side a step more (scan_rest), and an exponent
+// Clinger's fast path with its power of ten (with_exponent). The tests of
+// number_test.cc take the words of their tables by this path and by the
+// slow one, and AgreesWithStrtof random words of every shape.
 [[gnu::always_inline]] inline Parsed parse_float(const char* p) {
   // A number without a sign, as most are, takes no step for one.
   if (is_digit(*p))

@@ -18,14 +18,18 @@
 //   than two, a value on the slow path of rounding), the general pass reads
 //   it, or refuses it with a message and drops the rest of its line.
 // - Where a word runs into the end of what was read (the NUL after it),
-//   only the general pass can read on, and it first shows what was written:
-//   on a terminal, where a line is read at a time, the buffer never holds a
-//   pass whole after its prompts were shown, so every pass there is the
-//   general pass's, prompts and all.
+//   only the general pass can read on, and it first shows what was written.
+//   A terminal gives a line a read: a pass answered a line at a time is
+//   never whole in the buffer, and is the general pass's, prompts and
+//   waits and all; only the passes typed ahead on one line, which the
+//   general pass too would answer without a wait, are taken whole.
 // - An answer longer than one byte: the general pass skips the rest of it,
 //   however long.
 // Nothing of a pass is taken until all of it has been read: a pass handed
-// over is left as it was, and the loop resumes after it.
+// over is left as it was, and the loop resumes after it. The loop stops, too,
+// after a pass answered with 'y', and where the output buffer has no room
+// left for the most a pass writes (run_whole_passes then flushes it and goes
+// on).
 
 #include "whole_passes.h"
 
