@@ -4,7 +4,10 @@
 //
 // The first byte sets how the input is handed out (its low six bits 1 to 64
 // bytes a read, or all at once where 0x40 is set) and, by 0x80, whether a
-// Ctrl-Z ends the text, as on Windows; the rest is the input.
+// Ctrl-Z ends the text, as on Windows; the rest is the input. The same input
+// handed out a byte at a time, where the input buffer never holds a pass
+// whole and the general pass takes every pass, must give the same bytes: a
+// check of the loop of whole passes against it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -106,6 +109,22 @@ std::size_t check_output(std::string_view out, Ending ending) {
   return again;
 }
 
+struct Dialogue {
+  std::string out;
+  std::string err;
+  Ending ending;
+};
+
+// The dialogue on input, handed out chunk bytes a read.
+Dialogue run_on(std::string_view input, std::size_t chunk, bool windows) {
+  TextSource source(input, chunk);
+  source.windows = windows;
+  Streams s(source);
+  Ending ending = run_dialogue(s.in, s.out, s.errors);
+  s.out.flush();
+  return {s.out_text.text, s.err_text.text, ending};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,14 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t chunk = (data[0] & 0x40) == 0 ? (data[0] & 0x3fu) + 1 : size;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  TextSource source(input, chunk);
-  source.windows = (data[0] & 0x80) != 0;  // Ctrl-Z ends text, as on Windows
-  Streams s(source);
-  Ending ending = run_dialogue(s.in, s.out, s.errors);
-  s.out.flush();
-
-  const std::string& out = s.out_text.text;
-  const std::string& err = s.err_text.text;
+  bool windows = (data[0] & 0x80) != 0;  // Ctrl-Z ends text, as on Windows
+  Dialogue run = run_on(input, chunk, windows);
+  const std::string& out = run.out;
+  const std::string& err = run.err;
+  Ending ending = run.ending;
+  if (chunk != 1) {
+    Dialogue general = run_on(input, 1, windows);
+    require(general.out == out && general.err == err && general.ending == ending,
+            "the loop of whole passes wrote other bytes than the general pass");
+  }
   require(out.size() <= 200 + 64 * input.size(), "output out of proportion");
   require(err.size() <= 32 * input.size(), "errors out of proportion");
   require(check_output(out, ending) == count_refusals(err),
