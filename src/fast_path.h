@@ -44,6 +44,15 @@ inline unsigned leading_digits(std::uint64_t t) {
   return static_cast<unsigned>(std::countr_zero(not_digits(t))) / 8;
 }
 
+// 2^(32 - 8 * count), count 0 to 4, and 2^(64 - 8 * count), count 5 to 8:
+// a multiplication by one moves the lowest count bytes of a word to its top
+// (and none gives 0), as a shift by the variable count does, in one
+// instruction where the shift takes three (and a register of its own on
+// x86).
+inline constexpr std::uint32_t kToTop32[] = {0, 1u << 24, 1u << 16, 1u << 8, 1};
+inline constexpr std::uint64_t kToTop64[] = {std::uint64_t{1} << 24, std::uint64_t{1} << 16,
+                                             std::uint64_t{1} << 8, 1};
+
 // The value of the digits in the lowest count bytes of t (digit_values), 0 to
 // 8 of them, the lowest byte the most significant digit. They are moved to
 // the top of the word, so that unused bytes are 0, and then joined in pairs,
@@ -59,11 +68,11 @@ inline unsigned leading_digits(std::uint64_t t) {
 // 16 bits at bytes 0 and 4 and at bytes 2 and 6.
 inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
   if (count <= 4) {  // in 32 bits, a step fewer; no digits (count 0) give 0
-    auto u = static_cast<std::uint32_t>(t << (32 - 8 * count));
+    std::uint32_t u = static_cast<std::uint32_t>(t) * kToTop32[count];
     u = u * 10 + (u >> 8);
     return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
   }
-  t <<= 64 - 8 * count;
+  t *= kToTop64[count - 5];
   t = t * 10 + (t >> 8);
   constexpr std::uint64_t kLow = 0x000000ff000000ff;
   return ((t & kLow) * (100 + (1000000ull << 32)) + ((t >> 16) & kLow) * (1 + (10000ull << 32))) >>
@@ -188,30 +197,6 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
                                               1e6f,  1e7f,  -1e0f, -1e1f, -1e2f, -1e3f,
                                               -1e4f, -1e5f, -1e6f, -1e7f};
 
-// 2^(32 - 8 * count) and 2^(64 - 8 * count): a multiplication by one moves
-// the lowest count bytes of a word to its top, as a shift by the variable
-// count does, in one instruction where the shift takes three (and a
-// register of its own on x86).
-inline constexpr std::uint32_t kToTop32[] = {0, 1u << 24, 1u << 16, 1u << 8, 1};
-inline constexpr std::uint64_t kToTop64[] = {
-    0, 0, 0, 0, 0, std::uint64_t{1} << 24, std::uint64_t{1} << 16, std::uint64_t{1} << 8};
-
-// The value of the 1 to 7 digits in the lowest count bytes of t, as
-// digits_value gives it, in 32 bits for up to 4 of them.
-inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
-  if (count <= 4) {
-    std::uint32_t u = static_cast<std::uint32_t>(t) * kToTop32[count];
-    u = u * 10 + (u >> 8);
-    return (u & 0x00ff00ff) * (1 + (100 << 16)) >> 16;
-  }
-  t *= kToTop64[count];
-  t = t * 10 + (t >> 8);
-  constexpr std::uint64_t kLow = 0x000000ff000000ff;
-  return static_cast<std::uint32_t>(
-      ((t & kLow) * (100 + (1000000ull << 32)) + ((t >> 16) & kLow) * (1 + (10000ull << 32))) >>
-      32);
-}
-
 // parse_float from digits, the number's first digit or point on, the value
 // negated when negative; digit_first when the caller knows that digits
 // starts with a digit, which saves the check for a point alone.
@@ -243,7 +228,7 @@ inline std::uint32_t short_value(std::uint64_t t, unsigned count) {
   unsigned count = before + decimals;
   if (!digit_first && count == 0)
     return {nullptr, 0.0f};
-  std::uint32_t m = short_value(t, count);
+  auto m = static_cast<std::uint32_t>(digits_value(t, count));
   if (!is_space(*end))  // an exponent, or not a number
     return with_exponent(m, decimals, end, negative);
   return {end, static_cast<float>(static_cast<std::int32_t>(m)) /
