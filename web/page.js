@@ -11,9 +11,14 @@
 //   fluidWrite(fd, b)  shows standard output (1) or error (2)
 //   fluidKey()         a Promise that settles when a key is pressed
 //
-// Lines are taken one at a time, at the read that asks for them: a paste of
-// several lines (or of a spreadsheet's cells), or lines typed ahead, wait
-// their turn, and each shows at the prompt that takes it.
+// The program is given what a console would give it: each line sent, with
+// its line break, byte for byte (a spreadsheet's row is one line, its cells
+// words of it). Only the display is split per question: a line is handed
+// out a word at a time, each with the blanks around it, and each word shows
+// at the prompt that takes it; a word read while no new prompt waits (the
+// rest of a line that the program drops after refusing a word) shows after
+// the word before it, as a console shows the line typed. A paste of several
+// lines, or lines typed ahead, wait their turn.
 //
 // Screen readers hear what the program wrote since it last waited as the
 // name of the field that waits for the answer: the banner and the first
@@ -36,6 +41,7 @@
   // Says in the page, in plain words, why fluid cannot run here.
   function fail(why) {
     problem.textContent = why;
+    document.getElementById('help').hidden = true;  // about fields that are not there
   }
   const askForWasm = 'Ask whoever looks after this computer to allow WebAssembly ' +
                      '(and JavaScript) for this page, or open it in another browser.';
@@ -167,14 +173,13 @@
   }
 
   // Takes the text at the field's caret in place of its selection, as typing
-  // would; each line break in it, or tab between a spreadsheet's cells,
-  // sends the line or cell it ends. The part after the last one stays in the
-  // field, for more.
+  // would; each line break in it (LF, CR LF or CR) sends the line it ends,
+  // tabs and all. The part after the last one stays in the field, for more.
   function insert(text) {
     const field = run.field;
     const before = field.value.slice(0, field.selectionStart);
     const after = field.value.slice(field.selectionEnd);
-    const lines = (before + text).split(/\r\n|\r|\n|\t/);
+    const lines = (before + text).split(/\r\n|\r|\n/);
     const last = lines.pop();
     for (const line of lines)
       send(line);
@@ -196,7 +201,7 @@
     if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
       event.preventDefault();
       enter();
-    } else if (typeof event.data === 'string' && /[\r\n\t]/.test(event.data) && event.cancelable) {
+    } else if (typeof event.data === 'string' && /[\r\n]/.test(event.data) && event.cancelable) {
       event.preventDefault();
       insert(event.data);
     }
@@ -250,8 +255,12 @@
     queue(line);
   }
 
+  // A line for the program, or null for the end of the input; kept for a
+  // reload of the page.
   function queue(line) {
     run.queue.push(line);
+    run.kept.lines.push(line);
+    keepSoon();
     if (run.reader) {
       const {resolve, n} = run.reader;
       run.reader = null;
@@ -259,8 +268,9 @@
     }
   }
 
-  // Up to n bytes of the line being read, or of the next line, which then
-  // shows at the prompt that takes it; null at the end of the input.
+  // Up to n bytes of the line being read, or of the next line; null at the
+  // end of the input. A line goes a word at a time (see isBlank), each shown
+  // where the program takes it.
   function take(n) {
     if (!run.taking) {
       const line = run.queue.shift();
@@ -268,19 +278,60 @@
         run.queue.unshift(null);  // the end stays
         return null;
       }
-      // The line where it was typed, after the prompt, and the line break
-      // that Enter made.
-      const echo = document.createElement('span');
-      echo.className = 'echo';
-      echo.textContent = line;
-      append(echo);
+      run.taking = encoder.encode(line + '\n');
+      run.echo = null;
+    }
+    const bytes = run.taking.subarray(0, Math.min(n, wordEnd(run.taking)));
+    run.taking = bytes.length < run.taking.length ? run.taking.subarray(bytes.length) : null;
+    showTaken(run.inputText.decode(bytes, {stream: true}));
+    return bytes;
+  }
+
+  // White space as the program counts it (the C locale's, but for the line
+  // break, which ends the line): what separates words.
+  const isBlank = (b) => b === 0x20 || (b >= 0x09 && b <= 0x0d && b !== 0x0a);
+
+  // Where the first word of bytes ends with the blanks after it: after the
+  // line break too if only blanks come before it.
+  function wordEnd(bytes) {
+    let i = 0;
+    while (i < bytes.length && isBlank(bytes[i]))
+      ++i;
+    while (i < bytes.length && !isBlank(bytes[i]) && bytes[i] !== 0x0a)
+      ++i;
+    while (i < bytes.length && isBlank(bytes[i]))
+      ++i;
+    return bytes[i] === 0x0a ? i + 1 : i;
+  }
+
+  // Shows a word taken, with its blanks, where it was typed: after the prompt
+  // that waits (the line ends after it, as Enter ends it at a console), or,
+  // where no new prompt waits, after the word before it on the same line.
+  function showTaken(text) {
+    const shown = text.replace(/\n$/, '');
+    const word = shown.replace(/[ \t\v\f\r]+$/, '');
+    if (run.echo && run.line.textContent === '') {
+      run.echo.textContent += run.echoBlanks + word;
+    } else {
+      run.echo = document.createElement('span');
+      run.echo.className = 'echo';
+      run.echo.textContent = word;
+      append(run.echo);
       run.heardLines = run.lines;  // typed by the one who hears it
       endLine();
-      run.taking = encoder.encode(line + '\n');
     }
-    const bytes = run.taking.subarray(0, n);
-    run.taking = run.taking.length > n ? run.taking.subarray(n) : null;
-    return bytes;
+    run.echoBlanks = shown.slice(word.length);
+  }
+
+  // The rest of a line that the program did not read (words after the exit
+  // question's answer): it was typed all the same, and shows with it.
+  function showRestOfLine() {
+    if (!run.taking)
+      return;
+    const rest = run.inputText.decode(run.taking).replace(/\n$/, '');
+    if (run.echo && rest.trim() !== '')
+      run.echo.textContent += run.echoBlanks + rest.replace(/[ \t\v\f\r]+$/, '');
+    run.taking = null;
   }
 
   // Lines that wait are taken at once, but after kSliceMs of work the page
@@ -299,6 +350,8 @@
   }
 
   function takeKey() {
+    run.kept.key = true;
+    keepSoon();
     const k = run.keyWaiter;
     run.keyWaiter = null;
     status.textContent = '';
@@ -327,9 +380,10 @@
     },
     fluidKey: () => new Promise((resolve) => {
       run.keyWaiter = resolve;
+      showRestOfLine();
       if (!run.field)
         newField([], null);
-      if (run.queue.length > 0 || run.field.value !== '') {  // typed ahead: that is the key
+      if (run.queue.length > 0 || run.field.value !== '' || run.kept.key) {  // typed ahead, or before a reload
         run.field.value = '';
         takeKey();
         return;
@@ -340,33 +394,124 @@
   };
 
   // The key at the end, wherever the focus is: any key but Tab and the
-  // modifiers (which move around the page, or make a key of another), or a
-  // click or tap anywhere on the page but on a control.
+  // modifiers (which move around the page, or make a key of another). And
+  // while the program asks, typing with the focus on the page's text (after
+  // a click to read it, or Tab past the field) goes to the field that waits,
+  // and the focus with it; in other controls it stays theirs.
   document.addEventListener('keydown', (event) => {
-    if (!run || !run.keyWaiter || event.isComposing)
+    if (!run || event.isComposing)
       return;
-    if (event.key !== 'Tab' && !['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
-      event.preventDefault();
-      takeKey();
+    if (run.keyWaiter) {
+      if (event.key !== 'Tab' && !['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
+        event.preventDefault();
+        takeKey();
+      }
+      return;
     }
+    const typed = event.key === 'Enter' ||
+                  (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey);
+    if (!run.running || !run.field || !typed || !onText(document.activeElement))
+      return;
+    event.preventDefault();
+    run.field.focus();
+    if (event.key === 'Enter')
+      enter();
+    else
+      run.field.setRangeText(event.key, run.field.selectionStart, run.field.selectionEnd, 'end');
   }, true);
+
+  // Whether the focus is on the page itself, in no control.
+  function onText(element) {
+    return !element || element === document.body || element === document.documentElement ||
+           !(element.isContentEditable ||
+             element.closest('button, a[href], input, select, textarea, [tabindex], summary'));
+  }
+
+  // The key's click or tap anywhere on the page but on a control ends the
+  // wait too. A mouse's is taken as its button goes down, so that the page
+  // does not move the focus after it: the focus goes to Start again, as
+  // after a key. A finger's is taken only as a tap (a click), so that a
+  // swipe to scroll does not end the program.
+  function onControl(event) {
+    return event.target.closest && event.target !== run.field &&
+           event.target.closest('button, a, input:not([disabled]), select, textarea');
+  }
   document.addEventListener('pointerdown', (event) => {
-    if (!run || !run.keyWaiter)
+    if (!run || !run.keyWaiter || event.pointerType !== 'mouse' || onControl(event))
       return;
-    if (event.target.closest && event.target.closest('button, a, input:not([disabled]), select, textarea') &&
-        event.target !== run.field)
-      return;
-    // Taken here, so that the page does not move the focus after it: the
-    // focus goes to Start again, as after a key.
     event.preventDefault();
     takeKey();
   });
+  document.addEventListener('click', (event) => {
+    if (!run || !run.keyWaiter || onControl(event))
+      return;
+    takeKey();
+  });
 
-  // Starts the program afresh, on a cleared page.
+  // --- A reload ---------------------------------------------------------------
+  //
+  // The program gives the same dialogue for the same answers: so the answers
+  // of this tab's run (and whether the key at the end was pressed) are kept
+  // in sessionStorage, and after a reload given again to a fresh program,
+  // which shows the dialogue as it was and waits where it waited. Start
+  // again forgets them.
+  const kKept = 'fluid-answers';
+
+  function kept() {
+    try {
+      const k = JSON.parse(sessionStorage.getItem(kKept));
+      if (k && Array.isArray(k.lines) && k.lines.every((l) => l === null || typeof l === 'string'))
+        return {lines: k.lines, key: k.key === true};
+    } catch (e) {
+      // nothing kept, or no storage: a fresh run
+    }
+    return {lines: [], key: false};
+  }
+
+  // Keeps the answers once the page has done what it is doing: a paste of
+  // many lines is written once, not once a line.
+  function keepSoon() {
+    if (run.keeping)
+      return;
+    run.keeping = true;
+    const r = run;
+    setTimeout(() => {
+      r.keeping = false;
+      if (r !== run)
+        return;
+      try {
+        sessionStorage.setItem(kKept, JSON.stringify(r.kept));
+      } catch (e) {
+        if (!r.notKept)
+          status.textContent = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
+        r.notKept = true;
+      }
+    }, 0);
+  }
+
+  // Starts the program, with the answers kept from before a reload.
   async function start() {
+    const before = kept();
     run = freshRun();
     showStarting();
+    for (const line of before.lines) {
+      if (line !== null)
+        run.history.push(line);
+      queue(line);
+    }
+    run.recalled = run.history.length;
+    run.kept.key = before.key;
     await runProgram();
+  }
+
+  // Starts the program afresh: what was kept is forgotten.
+  function startAgain() {
+    try {
+      sessionStorage.removeItem(kKept);
+    } catch (e) {
+      // no storage: nothing was kept
+    }
+    start();
   }
 
   // The state of a new run of the program, on a page cleared for it.
@@ -386,13 +531,19 @@
       // The input
       queue: [],         // lines sent and not yet read; null for the end of the input
       taking: null,      // the bytes of the line being read that are still to go
+      echo: null,        // where the words taken of that line show
+      echoBlanks: '',    // the blanks after the last of them
       reader: null,      // the program's read that waits for a line, {resolve, n}, or null
       sliceStart: 0,     // when the program last began to run without the page painting
       keyWaiter: null,   // the program's wait for the key at the end, or null
+      kept: {lines: [], key: false},  // what a reload gives again: the lines, null for the end
+      keeping: false,    // whether they are to be kept soon
+      notKept: false,    // whether keeping them failed
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
       draft: '',         // what was typed before Up was pressed
       // The output
+      inputText: new TextDecoder(),   // the bytes handed out, as text again
       outputText: new TextDecoder(),  // standard output's bytes as text
       errorText: new TextDecoder(),   // standard error's
       running: true,     // false once the program has ended
@@ -445,10 +596,23 @@
     const again = document.createElement('button');
     again.id = 'start-again';
     again.textContent = 'Start again';
-    again.addEventListener('click', start);
+    again.addEventListener('click', startAgain);
     status.appendChild(again);
+    status.appendChild(document.createTextNode(' '));
+    status.appendChild(saveLink());
     document.title = 'fluid (ended)';
     again.focus();
+  }
+
+  // The dialogue as a text file, as a console shows it: what the program
+  // wrote, with each answer where it was typed.
+  function saveLink() {
+    const link = document.createElement('a');
+    link.id = 'save';
+    link.textContent = 'Save the dialogue';
+    link.download = 'fluid.txt';
+    link.href = URL.createObjectURL(new Blob([window.fluidScreen() + '\n'], {type: 'text/plain'}));
+    return link;
   }
 
   // For the tests: the transcript's text, line by line; what the program

@@ -1,17 +1,21 @@
-// The page in a real browser, headless Chromium driven by puppeteer-core, as
-// people use it: typed at, pasted into, turned and zoomed on a phone, by
-// keyboard alone, and as a screen reader meets it (the focused field's name
-// in Chromium's accessibility tree, the text added to live regions), with
-// axe-core.
-//   node page_test.js path/to/fluid.html [screenshot.png]
+// The page in a real browser, headless Chromium or Firefox driven by
+// puppeteer-core (Chromium over its DevTools protocol, Firefox over WebDriver
+// BiDi), as people use it: typed at, pasted into, reloaded, turned and
+// zoomed on a phone, by keyboard alone, and as a screen reader meets it (the
+// focused field's name in the browser's accessibility tree, the text added
+// to live regions), with axe-core.
+//   node page_test.js [--browser chromium|firefox] path/to/fluid.html [screenshot.png]
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const pageFile = path.resolve(process.argv[2]);
-const screenshot = process.argv[3];
+const args = process.argv.slice(2);
+const browserName = args[0] === '--browser' ? args.splice(0, 2)[1] : 'chromium';
+const pageFile = path.resolve(args[0]);
+const screenshot = args[1];
+const firefox = browserName === 'firefox';
 
 // The dialogue's texts (tests/texts.json). The worked example, answered 10,
 // 4 and y, writes workedExample: what the page shows but for the lines typed.
@@ -52,20 +56,19 @@ const cases = [
   {
     name: 'several answers on one line',
     steps: [['type', '10 4 y'], ['enter'], ['type', 'q']],
-    screen: banner + `${F}10 4 y\n${A}${OUT}2.50\n` + question,
+    screen: banner + pass('10', '4', '2.50') + 'y\n',
     ended: true,
   },
   {
     name: 'zero divisors, and Enter as the key',
     steps: [['type', '5 0 n'], ['enter'], ['type', '0 0 y'], ['enter'], ['enter']],
-    screen: banner + `${F}5 0 n\n${A}${OUT}inf\n` + question +
-            `${F}0 0 y\n${A}${OUT}nan\n` + question,
+    screen: banner + pass('5', '0', 'inf') + 'n\n' + pass('0', '0', 'nan') + 'y\n',
     ended: true,
   },
   {
     name: 'an empty line answers nothing',
     steps: [['enter'], ['type', '10'], ['enter'], ['type', '4 y'], ['enter'], ['type', 'k']],
-    screen: banner + `${F}\n10\n${A}4 y\n${OUT}2.50\n` + question,
+    screen: banner + `${F}\n10\n${A}4\n${OUT}2.50\n` + question + 'y\n',
     ended: true,
   },
   {
@@ -73,7 +76,7 @@ const cases = [
     steps: [['type', '19'], ['press', 'Backspace'], ['type', '0'], ['press', 'ArrowLeft'], ['type', '2'],
             ['press', 'Home'], ['press', 'Delete'], ['press', 'End'], ['type', '5'], ['enter'],
             ['type', '4 y'], ['enter'], ['type', 'k']],
-    screen: banner + pass('205', '4 y', '51.25'),
+    screen: banner + pass('205', '4', '51.25') + 'y\n',
     ended: true,
   },
   {
@@ -85,7 +88,7 @@ const cases = [
   {
     name: 'Ctrl+D in a field with text is not the end',
     steps: [['type', '10'], ['ctrl', 'KeyD'], ['enter'], ['type', '4 y'], ['enter'], ['type', 'k']],
-    screen: banner + pass('10', '4 y', '2.50'),
+    screen: banner + pass('10', '4', '2.50') + 'y\n',
     ended: true,
   },
 ];
@@ -102,8 +105,16 @@ const pastes = [
    screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: '7'},
   {name: 'a row of a spreadsheet: each cell at its question', text: '9\t3\tn\n', how: 'paste',
    screen: banner + pass('9', '3', '3.00') + `n\n${F}`, field: ''},
-  {name: 'a row of a spreadsheet, put in at once', text: '10\t4\t', how: 'insert',
-   screen: banner + pass('10', '4', '2.50'), field: ''},
+  {name: 'rows with a refused cell: the rest of its row is dropped, as at a console',
+   text: '2,5\t4\tn\n10\t5\tn\n9\t3\tn\n', how: 'paste',
+   screen: banner + `${F}2,5\t4\tn\nfluid: not a number: 2,5\n` + pass('10', '5', '2.00') + 'n\n' +
+           pass('9', '3', '3.00') + `n\n${F}`, field: ''},
+  {name: 'a row of a spreadsheet, unfinished, stays in the field', text: '10\t4\t', how: 'paste',
+   screen: banner + F, field: '10\t4\t'},
+  {name: 'a row of a spreadsheet, put in at once', text: '10\t4\tn\n', how: 'insert',
+   screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: ''},
+  {name: 'words after the exit question\'s y show with it', text: '10 4 y and more\n', how: 'paste',
+   screen: banner + pass('10', '4', '2.50') + 'y and more\n', field: ''},
   {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
    screen: banner + `${F}10\n${A}4\n${OUT}2.50\n` + question, field: ''},
 ];
@@ -168,13 +179,25 @@ const fieldValue = (page) => page.evaluate(() => {
   return f ? f.value : null;
 });
 
-// The accessible name of the focused element, from Chromium's
-// accessibility tree.
-async function focusedName(page) {
-  const focused = await page.evaluateHandle(() => document.activeElement);
-  const node = await page.accessibility.snapshot({root: focused, interestingOnly: false});
+// The accessible name of an element (the focused one by default): from
+// Chromium's accessibility tree; in Firefox, whose tree WebDriver BiDi does
+// not show, from the element's aria-labelledby or aria-label, as the
+// accessible name computation takes them (what Firefox itself says is the
+// screen-reader check's to hear).
+async function accessibleName(page, element = null) {
+  const handle = element || await page.evaluateHandle(() => document.activeElement);
+  if (firefox)
+    return page.evaluate((e) => {
+      const ids = e.getAttribute('aria-labelledby');
+      if (ids)
+        return ids.split(/\s+/).map((id) => document.getElementById(id))
+          .filter((n) => n).map((n) => n.textContent).join(' ');
+      return e.getAttribute('aria-label');
+    }, handle);
+  const node = await page.accessibility.snapshot({root: handle, interestingOnly: false});
   return node ? node.name : null;
 }
+const focusedName = (page) => accessibleName(page);
 
 async function ctrl(page, key) {
   await page.keyboard.down('Control');
@@ -233,16 +256,58 @@ async function runCase(browser, c) {
   return problems;
 }
 
-// Puts text in the field as a paste, or as an on-screen keyboard or input
-// method puts it in at once.
+// Puts text on the clipboard, byte for byte, as a copy from another program
+// would: Ctrl+C, with the page's copy event giving the text.
+async function toClipboard(page, text) {
+  await page.evaluate((t) => document.addEventListener('copy', (event) => {
+    event.clipboardData.setData('text/plain', t);
+    event.preventDefault();
+  }, {once: true, capture: true}), text);
+  await ctrl(page, 'KeyC');
+}
+
+// What the clipboard holds, pasted with Ctrl+V into a text area of the
+// test's own; the focus then back where it was.
+async function fromClipboard(page) {
+  await page.evaluate(() => {
+    window.fluidFocused = document.activeElement;
+    const area = document.createElement('textarea');
+    area.id = 'test-clipboard';
+    document.body.appendChild(area);
+    area.focus();
+  });
+  await ctrl(page, 'KeyV');
+  return page.evaluate(() => {
+    const area = document.getElementById('test-clipboard');
+    area.remove();
+    if (window.fluidFocused)
+      window.fluidFocused.focus();
+    return area.value;
+  });
+}
+
+// Selects the whole page and copies it, as Ctrl+A and Ctrl+C do with the
+// focus on the page; what was copied.
+async function copyAll(page) {
+  await page.evaluate(() => {
+    document.activeElement.blur();
+    document.getSelection().selectAllChildren(document.body);
+  });
+  await ctrl(page, 'KeyC');
+  return fromClipboard(page);
+}
+
+// Puts text in the focused field as a paste (through the real clipboard),
+// or as an on-screen keyboard or input method puts it in at once.
 async function putIn(page, text, how) {
   if (how === 'paste') {
-    await page.evaluate((t) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', t);
-      document.activeElement.dispatchEvent(
-          new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
-    }, text);
+    await toClipboard(page, text);
+    await ctrl(page, 'KeyV');
+  } else if (firefox) {
+    // puppeteer puts text in Firefox only a character at a time: the
+    // beforeinput event that an input method sends, made here
+    await page.evaluate((t) => document.activeElement.dispatchEvent(
+        new InputEvent('beforeinput', {inputType: 'insertText', data: t, cancelable: true, bubbles: true})), text);
   } else {
     await page.keyboard.sendCharacter(text);  // beforeinput, insertText, with the line breaks
   }
@@ -298,7 +363,195 @@ const overflow = (page) => page.evaluate(() => {
   return found;
 });
 
+// What is pasted, then Ctrl+D (or a key after y); the page's program must
+// write what the console build writes for the same bytes, its standard
+// output and error as they interleave.
+const sameAsConsole = [
+  '2,5\t4\tn\n10\t5\tn\n9\t3\tn\n',
+  '10 4 n\r\n1 3 n\r\n7\r\n',
+  'abc 5 n\n7 2 n\n',
+  '  10   4  \n\n n\n\t\t\n-1.5e2\t3\n',
+  '1e39 2 n\n\u00bd 2 n\n10 \uff14\n',
+  `${'9'.repeat(1100)} 1\n2 4 n\n`,
+  '3 4 yes please\n',
+  '1 2\rn\r5 5 y\r',
+];
+
+// The console build of the page's own program: fluid.js under node.
+function consoleOutput(input) {
+  const run = require('child_process').spawnSync(
+    'sh', ['-c', '"$0" "$1" "$2" 2>&1', process.execPath, path.join(__dirname, 'run-node.js'),
+           path.join(path.dirname(pageFile), 'fluid.js')],
+    {input});
+  return run.stdout.toString();
+}
+
+// A check that runs in Chromium only, for the reason given.
+const chromiumOnly = (why, check) => (browser) => firefox ? {skipped: why} : check(browser);
+
+// The contrast of two CSS colours (rgb() or rgba()), as WCAG defines it.
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
 const checks = [
+  ['typing with the focus on the page\'s text goes to the field that waits', async (browser) => {
+    const problems = [];
+    const ways = {
+      'a click on the text': (page) => page.mouse.click(30, 20),
+      'Tab': (page) => page.keyboard.press('Tab'),
+    };
+    for (const [how, leave] of Object.entries(ways)) {
+      const page = await open(browser);
+      await leave(page);
+      if (await page.evaluate(() => document.activeElement.nodeName === 'INPUT'))
+        problems.push(`${how}: the focus stayed in the field`);
+      await page.keyboard.type('10');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('4');
+      await until(page, (t) => window.fluidScreen() === t, 'the second answer', banner + `${F}10\n${A}`)
+        .catch(async () => problems.push(`${how}: ${JSON.stringify(await screenText(page))}`));
+      if ((await fieldValue(page)) !== '4')
+        problems.push(`${how}: the field holds ${JSON.stringify(await fieldValue(page))}`);
+      if (!(await page.evaluate(() => document.activeElement.nodeName === 'INPUT')))
+        problems.push(`${how}: the focus did not go to the field`);
+      await page.close();
+    }
+    return problems;
+  }],
+  ['a reload gives the dialogue as it was, waiting where it waited; Start again forgets it', async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    await page.keyboard.type('2,5\t4\tn');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('10 4 n');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('9');
+    await page.keyboard.press('Enter');
+    const before = banner + `${F}2,5\t4\tn\nfluid: not a number: 2,5\n` + pass('10', '4', '2.50') + `n\n${F}9\n${A}`;
+    await until(page, (t) => window.fluidScreen() === t, 'the dialogue', before);
+    await new Promise((r) => setTimeout(r, 100));
+    await page.reload();
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'the dialogue again', before)
+      .catch(async () => problems.push('after a reload: ' + JSON.stringify(await screenText(page))));
+    await page.keyboard.press('ArrowUp');
+    if ((await fieldValue(page)) !== '9')
+      problems.push('Up after a reload gives ' + JSON.stringify(await fieldValue(page)));
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.type('3 y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    // Ended, then reloaded: ended as it was.
+    await new Promise((r) => setTimeout(r, 100));
+    await page.reload();
+    await until(page, () => !window.fluidRunning() && document.activeElement.id === 'start-again', 'the end again')
+      .catch(async () => problems.push('a reload after the end: ' + JSON.stringify(await screenText(page))));
+    const saved = await page.evaluate(async () => (await fetch(document.getElementById('save').href)).text());
+    const dialogue = before.replace(/\n$/, '') + '3\n' + `${OUT}3.00\n` + question + 'y\n\n';
+    if (saved !== dialogue)
+      problems.push('saved: ' + JSON.stringify(saved));
+    if ((await page.$eval('#save', (a) => a.download)) !== 'fluid.txt')
+      problems.push('the saved file is not named fluid.txt');
+    await page.keyboard.press('Enter');  // Start again
+    await until(page, (t) => window.fluidScreen() === t, 'a fresh start', banner + F);
+    await page.reload();
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'a fresh start after a reload', banner + F)
+      .catch(async () => problems.push('Start again, then a reload: ' + JSON.stringify(await screenText(page))));
+    await page.close();
+    return problems;
+  }],
+  ['on a phone a swipe at the key wait scrolls and does not end fluid; a tap does', chromiumOnly(
+    "WebDriver BiDi's touch actions fail in headless Firefox", async (browser) => {
+    const problems = [];
+    const page = await open(browser, {width: 360, height: 640, isMobile: true, hasTouch: true});
+    await putIn(page, '1 3 n\n'.repeat(40) + '10 4 y\n', 'paste');
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    await page.touchscreen.touchStart(180, 500);
+    for (let y = 480; y >= 200; y -= 20)
+      await page.touchscreen.touchMove(180, y);
+    await page.touchscreen.touchEnd();
+    await new Promise((r) => setTimeout(r, 300));
+    if (!(await page.evaluate(() => window.fluidRunning())))
+      problems.push('a swipe ended fluid');
+    // A tap while the page still glides stops it, as it should, and is no
+    // click: the tap comes once it is still.
+    await until(page, async () => {
+      const y = window.scrollY;
+      await new Promise((r) => setTimeout(r, 200));
+      return window.scrollY === y;
+    }, 'the page to stand still');
+    await page.touchscreen.tap(180, 300);
+    await until(page, () => !window.fluidRunning(), 'the end').catch(() => problems.push('a tap did not end fluid'));
+    await page.close();
+    return problems;
+  })],
+  ['in forced colours the focus ring has at least 3:1 against the page, light and dark', async (browser) => {
+    const problems = [];
+    for (const scheme of ['light', 'dark']) {
+      // Chromium emulates forced colours page by page; Firefox forces them
+      // by its preferences, in a browser of their own.
+      let forced = browser;
+      let profile = null;
+      if (firefox) {
+        profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-firefox-forced-'));
+        forced = await launch(profile, {'browser.display.document_color_use': 2,
+                                        'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1});
+      }
+      const page = await open(forced);
+      if (!firefox)
+        await (await page.createCDPSession()).send('Emulation.setEmulatedMedia', {
+          features: [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: scheme}]});
+      if (!(await page.evaluate(() => matchMedia('(forced-colors: active)').matches)))
+        problems.push(`${scheme}: the colours are not forced`);
+      const [ring, paper] = await page.evaluate(() => [getComputedStyle(document.activeElement).outlineColor,
+                                                       getComputedStyle(document.body).backgroundColor]);
+      if (contrast(ring, paper) < 3)
+        problems.push(`${scheme}: the ring ${ring} on ${paper}: ${contrast(ring, paper).toFixed(2)}:1`);
+      await page.close();
+      if (firefox) {
+        await forced.close();
+        fs.rmSync(profile, {recursive: true, force: true});
+      }
+    }
+    return problems;
+  }],
+  ['what is pasted reaches the program as the bytes a console passes it', async (browser) => {
+    const problems = [];
+    for (const text of sameAsConsole) {
+      const page = await open(browser);
+      await putIn(page, text, 'paste');
+      const lines = text.split(/\r\n|\r|\n/).slice(0, -1);
+      const chosen = /(^|\s)y\S*\s*$/.test(lines[lines.length - 1]);
+      if (chosen) {
+        await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait')
+          .catch(() => {});
+        await page.keyboard.press('KeyK');
+      } else {
+        await until(page, (n) => document.querySelectorAll('#transcript .echo').length >= n, 'the lines', 1);
+        await page.focus('#transcript input');
+        await ctrl(page, 'KeyD');
+      }
+      await until(page, () => !window.fluidRunning(), 'the end').catch(() => {});
+      const shown = await page.evaluate(() => window.fluidOutput());
+      // The console's input: each line as the page sends it, ended by LF.
+      const expected = consoleOutput(Buffer.from(lines.map((l) => l + '\n').join(''), 'utf8'));
+      if (shown !== expected)
+        problems.push(`${JSON.stringify(text)}: the page's program wrote\n${JSON.stringify(shown)}\n--- the console's:\n${JSON.stringify(expected)}`);
+      await page.close();
+    }
+    return problems;
+  }],
   [`one offline file of at most ${kMaxBytes / 1024} KB`, async () => {
     const size = fs.statSync(pageFile).size;
     return size <= kMaxBytes ? [] : [`${size} bytes`];
@@ -326,17 +579,16 @@ const checks = [
       // The field answered keeps its name: nothing in it is said again.
       const after = await page.evaluate(() => window.answered.isConnected ? window.answered : null);
       if (after) {
-        const again = await page.accessibility.snapshot({root: await page.evaluateHandle(() => window.answered),
-                                                          interestingOnly: false});
-        if (again && again.name !== name)
-          problems.push(`answered, the field named ${JSON.stringify(name)} is named ${JSON.stringify(again.name)}`);
+        const again = await accessibleName(page, await page.evaluateHandle(() => window.answered));
+        if (again !== null && again !== name)
+          problems.push(`answered, the field named ${JSON.stringify(name)} is named ${JSON.stringify(again)}`);
       }
     }
     await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
     const heard = names.join(' | ') + ' | ' + (await page.evaluate(() => window.fluidHeard)).join(' | ');
     const count = (text) => heard.split(text).length - 1;
     for (const [text, times] of [['Orrisfield school', 1], [`${OUT}2.50`, 1], [`${OUT}0.33`, 1],
-                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 4], [A.trim(), 2],
+                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 4], [A.trim(), 1],
                                  ['fluid: not a number: abc', 1], ['Press a key to end fluid.', 1]])
       if (count(text) !== times)
         problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
@@ -355,14 +607,20 @@ const checks = [
     const page = await open(browser);
     const problems = [];
     const onField = () => page.evaluate(() => document.activeElement.nodeName === 'INPUT');
-    await page.keyboard.press('Tab');
-    if (await onField())
-      problems.push('Tab stays in the field');
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Tab');
-    await page.keyboard.up('Shift');
-    if (!(await onField()))
-      problems.push('Shift+Tab does not come back to the field');
+    // Headless Firefox gives Tab past the page's last control to its own
+    // toolbar, and the window's focus with it, which puppeteer cannot give
+    // back (a button then takes no Enter): there Tab is tested by typing
+    // after it, in a check of its own.
+    if (!firefox) {
+      await page.keyboard.press('Tab');
+      if (await onField())
+        problems.push('Tab stays in the field');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      if (!(await onField()))
+        problems.push('Shift+Tab does not come back to the field');
+    }
     await finish(page);
     if ((await page.evaluate(() => document.activeElement.id)) !== 'start-again')
       problems.push('the end leaves the focus elsewhere than on Start again');
@@ -406,7 +664,7 @@ const checks = [
    'the focus then on Start again', async (browser) => {
     const problems = [];
     const ways = {
-      'a key': (page) => page.keyboard.press('Space'),
+      'a key': (page) => page.keyboard.press(firefox ? ' ' : 'Space'),
       'a tap': (page) => page.touchscreen.tap(180, 20),
       'a click on the page': (page) => page.mouse.click(180, 20),
       'Tab, then a key': async (page) => {
@@ -414,6 +672,8 @@ const checks = [
         await page.keyboard.press('KeyK');
       },
     };
+    if (firefox)
+      delete ways['a tap'];  // WebDriver BiDi's touch actions fail in headless Firefox
     for (const [how, end] of Object.entries(ways)) {
       const touch = how === 'a tap';
       const page = await open(browser, {width: 360, height: 640, isMobile: touch, hasTouch: touch});
@@ -425,7 +685,7 @@ const checks = [
       await end(page);
       await until(page, () => !window.fluidRunning(), 'the end').catch(() => problems.push(`${how}: still waiting`));
       await new Promise((r) => setTimeout(r, 200));  // what the pointer does after it
-      if (!(await screenText(page)).endsWith(question))
+      if (!(await screenText(page)).endsWith(question + 'y\n'))
         problems.push(`${how}: the key reached the transcript`);
       if ((await page.evaluate(() => document.activeElement.id)) !== 'start-again')
         problems.push(`${how}: the focus is on ${await page.evaluate(() => document.activeElement.nodeName)}`);
@@ -437,38 +697,30 @@ const checks = [
     const page = await open(browser);
     await putIn(page, '10 4 n\n1 3 y\n', 'paste');
     await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
-    // Copied as Ctrl+A and Ctrl+C copy, and read back from the clipboard.
-    await browser.defaultBrowserContext().overridePermissions('file://', ['clipboard-read', 'clipboard-write']);
-    const copied = await page.evaluate(async () => {
-      document.getSelection().selectAllChildren(document.body);
-      document.execCommand('copy');
-      return navigator.clipboard.readText();
-    });
+    // (A Ctrl+C at the key wait is the key, as at a console: copied after.)
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    const copied = await copyAll(page);
     const problems = [];
     if (copied.split(OUT).length !== 3)
       problems.push(`"${OUT}" copied ${copied.split(OUT).length - 1} times, not 2`);
     // A lesson of 300 passes, most of it scrolled out of view: all of it.
-    await page.keyboard.press('KeyK');
-    await until(page, () => !window.fluidRunning(), 'the end');
+    await page.focus('#start-again');
     await page.keyboard.press('Enter');  // Start again
     await until(page, () => document.activeElement.hasAttribute('aria-labelledby'), 'a fresh start');
     await putIn(page, '1 3 n\n'.repeat(300), 'paste');
-    await until(page, (n) => document.querySelectorAll('#transcript .echo').length === n, '300 passes', 300);
-    const lesson = await page.evaluate(async () => {
-      document.getSelection().selectAllChildren(document.body);
-      document.execCommand('copy');
-      return navigator.clipboard.readText();
-    });
+    await until(page, (n) => document.querySelectorAll('#transcript .echo').length === n, '300 passes', 900);
+    const lesson = await copyAll(page);
     if (lesson.split(`${OUT}0.33`).length !== 301)
       problems.push(`of 300 passes, ${lesson.split(`${OUT}0.33`).length - 1} results copied`);
-    const dialogue = banner + `${F}10 4 n\n${A}${OUT}2.50\n` + question + `${F}1 3 y\n${A}${OUT}0.33\n` +
-                     question.trimEnd();
+    const dialogue = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + 'y\n';
     if (copied.split(dialogue).length !== 2)
       problems.push('copied: ' + JSON.stringify(copied));
     await page.close();
     return problems;
   }],
-  ['printed, the page shows the dialogue without the field or the key wait', async (browser) => {
+  ['printed, the page shows the dialogue without the field or the key wait', chromiumOnly(
+    'WebDriver BiDi has no print media', async (browser) => {
     const page = await open(browser);
     await page.keyboard.type('10 4 y');
     await page.keyboard.press('Enter');
@@ -478,7 +730,7 @@ const checks = [
       .filter((e) => e.getClientRects().length > 0).map((e) => e.nodeName + '#' + e.id));
     await page.close();
     return shown.length === 0 ? [] : ['printed: ' + shown.join(' ')];
-  }],
+  })],
   ['a phone turned with an answer half typed (640 x 360 and back), then Backspace and a new answer', async (browser) => {
     const problems = [];
     const phone = (width, height) => ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
@@ -503,8 +755,7 @@ const checks = [
     }
     await page.keyboard.type('1 3 y');
     await page.keyboard.press('Enter');
-    const expected = banner + `${F}10 4 n\n${A}${OUT}2.50\n` + question +
-                     `${F}1 3 y\n${A}${OUT}0.33\n` + question;
+    const expected = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + 'y\n';
     await until(page, (t) => window.fluidScreen() === t, 'the result', expected)
       .catch(async () => problems.push('screen: ' + JSON.stringify(await screenText(page))));
     await page.close();
@@ -579,6 +830,25 @@ const checks = [
     fs.rmSync(blocked);
     return problems;
   }],
+  ['without JavaScript the page says so, and shows no help about fields', async (browser) => {
+    // Firefox turns JavaScript off by a preference, in a browser of its own.
+    const profile = firefox && fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-firefox-nojs-'));
+    const off = firefox ? await launch(profile, {'javascript.enabled': false}) : browser;
+    const page = await off.newPage();
+    if (!firefox)
+      await page.setJavaScriptEnabled(false);
+    await page.goto('file://' + pageFile);
+    const shown = await page.evaluate(() => ['#help', '#transcript', '#no-script'].filter((s) => {
+      const e = document.querySelector(s);
+      return e && e.getClientRects().length > 0;
+    }));
+    await page.close();
+    if (firefox) {
+      await off.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+    return shown.join(' ') === '#no-script' ? [] : ['shown: ' + shown.join(' ')];
+  }],
   ['without WebAssembly the page says what is missing', async (browser) => {
     const page = await open(browser, undefined, () => { delete window.WebAssembly; });
     const problems = [];
@@ -587,28 +857,46 @@ const checks = [
     const text = await page.$eval('#problem', (e) => e.textContent);
     if (!/WebAssembly/.test(text) || !/allow/.test(text))
       problems.push('the message: ' + JSON.stringify(text));
+    if (await page.$eval('#help', (e) => e.getClientRects().length > 0))
+      problems.push('the help about fields shows, with no fields');
     problems.push(...await axeViolations(page, 'with the message'));
     await page.close();
     return problems;
   }],
 ];
 
-(async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-chromium-'));
-  const browser = await puppeteer.launch({
+// The browser, headless, with a profile of its own; Firefox with extra
+// preferences, if any.
+async function launch(profile, prefs = {}) {
+  if (firefox)
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: prefs,
+    });
+  return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--user-data-dir=' + profile],
   });
+}
+
+(async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `fluid-${browserName}-`));
+  const browser = await launch(profile);
   let failed = 0;
   const report = (name, problems) => {
-    if (problems.length === 0) {
-      console.log(`page: ${name}: ok`);
+    if (problems.skipped) {
+      console.log(`page, ${browserName}: ${name}: skipped: ${problems.skipped}`);
+    } else if (problems.length === 0) {
+      console.log(`page, ${browserName}: ${name}: ok`);
     } else {
       failed += 1;
-      console.error(`page: ${name}: FAILED\n  ` + problems.join('\n  '));
+      console.error(`page, ${browserName}: ${name}: FAILED\n  ` + problems.join('\n  '));
     }
   };
   const attempt = async (f) => {
