@@ -1,11 +1,13 @@
-# The WebAssembly build (preset "web"): fluid.js, the program for a web page
-# or node, and fluid.html, one self-contained page that runs it.
+# The WebAssembly build (preset "web"): fluid.js and fluid.wasm, the program
+# for a web page or node, and fluid.html, one self-contained page that runs
+# it (web/make-page.js puts it together).
 set_target_properties(fluid PROPERTIES SUFFIX .js)
 target_link_options(fluid PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384  # the dialogue waits for the page's input
   -sMODULARIZE -sEXPORT_NAME=createFluid  # a new program each time the page starts it
   -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=_main -sEXPORTED_RUNTIME_METHODS=ccall
-  -sSINGLE_FILE -sENVIRONMENT=web,node
+  -sENVIRONMENT=web,node
+  -sMALLOC=emmalloc  # the small allocator: only Asyncify's one buffer is allocated
   -Oz)  # for size: the page is downloaded, and its program runs at a person's pace
 # The stack the program gets; empty for Emscripten's default (5 MiB up to
 # 3.1.26, 64 KiB since). The tests build the page with 64 KiB too. The
@@ -41,10 +43,12 @@ if(NOT node_finds_acorn EQUAL 0)
 endif()
 
 set(web ${PROJECT_SOURCE_DIR}/web)
+if(NOT NODE)
+  message(FATAL_ERROR "node is needed to write the page fluid.html (Emscripten needs it too)")
+endif()
 add_custom_command(
   OUTPUT fluid.html
-  COMMAND ${CMAKE_COMMAND} -DFLUID_JS=$<TARGET_FILE:fluid> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/fluid.html
-          -P ${web}/make-page.cmake
-  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/make-page.cmake
+  COMMAND ${NODE} ${web}/make-page.js $<TARGET_FILE:fluid> ${CMAKE_CURRENT_BINARY_DIR}/fluid.html
+  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/boot.js ${web}/make-page.js
   COMMENT "Writing the page fluid.html")
 add_custom_target(page ALL DEPENDS fluid.html)

@@ -41,6 +41,7 @@
   // Says in the page, in plain words, why fluid cannot run here.
   function fail(why) {
     problem.textContent = why;
+    transcript.textContent = '';
     document.getElementById('help').hidden = true;  // about fields that are not there
   }
   const askForWasm = 'Ask whoever looks after this computer to allow WebAssembly ' +
@@ -56,7 +57,9 @@
   const kChunkLines = 100;     // lines in a chunk of the transcript
   const kNamedLines = 8;       // the most lines a field's name says: a pass and a message
   const kSliceMs = 8;          // the longest the program runs before the page paints again
-  const kFirstPrompt = 'fluid-first-prompt';  // the performance mark of the first question shown
+  // The first screen as the page's HTML has it (boot.js), for each start.
+  const firstScreen = transcript.firstElementChild.cloneNode(true);
+  let loaded = true;  // whether the transcript is still the one the page loaded with
   let run = null;  // the state of the program running now, made afresh by start()
 
   // --- The transcript -------------------------------------------------------
@@ -168,7 +171,7 @@
     }
     field.focus();
     if (old)
-      (old.parentNode.classList.contains('starting') ? old.parentNode : old).remove();
+      old.remove();
     return field;
   }
 
@@ -360,8 +363,15 @@
 
   const host = {
     fluidRead: (n) => new Promise((resolve) => {
+      const confirmed = confirmFirstScreen();
       if (run.taking || run.queue.length > 0) {
         takeSoon(n, resolve);
+        return;
+      }
+      if (confirmed) {  // the program waits where the first screen's field does
+        run.reader = {resolve, n};
+        run.sliceStart = performance.now();
+        performance.mark('fluid-ready');
         return;
       }
       // The program waits: a field after the prompt, named by what was
@@ -369,14 +379,19 @@
       run.reader = {resolve, n};
       run.sliceStart = performance.now();
       newField(unheard());
-      // The first question on screen, typing going to its field: for
-      // bench/page.js, which times the page's start by it.
-      if (performance.getEntriesByName(kFirstPrompt).length === 0)
-        performance.mark(kFirstPrompt);
+      if (performance.getEntriesByName('fluid-ready').length === 0)
+        performance.mark('fluid-ready');  // for bench/page.js: the program's first wait
     }),
     fluidWrite: (fd, bytes) => {
-      show((fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true}),
-           fd === 2 ? 'error' : null);
+      const text = (fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true});
+      if (run.expected !== null) {
+        if (fd === 1 && run.expected.startsWith(text)) {
+          run.expected = run.expected.slice(text.length);  // shown already
+          return;
+        }
+        redrawFirstScreen();
+      }
+      show(text, fd === 2 ? 'error' : null);
     },
     fluidKey: () => new Promise((resolve) => {
       run.keyWaiter = resolve;
@@ -493,12 +508,14 @@
   async function start() {
     const before = kept();
     run = freshRun();
-    showStarting();
+    adoptFirstScreen();
     for (const line of before.lines) {
       if (line !== null)
         run.history.push(line);
       queue(line);
     }
+    for (const line of (window.fluidEarly || []).splice(0))  // sent while the program loaded
+      send(line);
     run.recalled = run.history.length;
     run.kept.key = before.key;
     await runProgram();
@@ -516,7 +533,6 @@
 
   // The state of a new run of the program, on a page cleared for it.
   function freshRun() {
-    transcript.textContent = '';
     status.textContent = '';
     problem.textContent = '';
     document.title = 'fluid';
@@ -536,6 +552,7 @@
       reader: null,      // the program's read that waits for a line, {resolve, n}, or null
       sliceStart: 0,     // when the program last began to run without the page painting
       keyWaiter: null,   // the program's wait for the key at the end, or null
+      expected: null,    // the rest of the first screen, until the program has written it
       kept: {lines: [], key: false},  // what a reload gives again: the lines, null for the end
       keeping: false,    // whether they are to be kept soon
       notKept: false,    // whether keeping them failed
@@ -550,27 +567,74 @@
     };
   }
 
-  // The transcript's first line, and a field focused while the program
-  // loads.
-  function showStarting() {
+  // --- The first screen -------------------------------------------------------
+  //
+  // The banner and the first question, with its field, are in the page's
+  // HTML, shown and focused at the first paint, before the program has
+  // loaded: what the program writes first only confirms them. Should it
+  // write anything else, the page shows what it wrote instead.
+
+  // Takes the first screen, the one the page loaded with or a fresh copy of
+  // it, as the transcript so far: its field waits for the first answer.
+  function adoptFirstScreen() {
+    let chunk = transcript.firstElementChild;
+    if (!loaded) {  // a start again
+      transcript.textContent = '';
+      chunk = transcript.appendChild(firstScreen.cloneNode(true));
+    }
+    loaded = false;
+    run.chunk = chunk;
+    run.lines = chunk.childElementCount;
+    run.line = chunk.lastElementChild;
+    run.heardLines = run.lines;
+    run.asked = [run.line.id + '-said'];
+    run.expected = [...chunk.children].map((line) => line.textContent).join('\n');
+    const field = run.line.querySelector('input');
+    field.addEventListener('keydown', onKeyDown);
+    field.addEventListener('paste', onPaste);
+    field.addEventListener('beforeinput', onBeforeInput);
+    if (window.fluidEndEarly)
+      window.fluidEndEarly();
+    run.field = field;
+    if (document.activeElement !== field && onText(document.activeElement))
+      field.focus();
+  }
+
+  // The program is about to read: if it wrote the whole first screen, and
+  // nothing else, its field is the one that waits (true); else the page
+  // shows what it wrote.
+  function confirmFirstScreen() {
+    if (run.expected === null)
+      return false;
+    if (run.expected !== '') {
+      redrawFirstScreen();
+      return false;
+    }
+    run.expected = null;
+    return true;
+  }
+
+  // What the program wrote of the first screen, shown afresh in its place;
+  // the field, with what was typed in it, waits for the program's read.
+  function redrawFirstScreen() {
+    const text = [...run.chunk.children].map((line) => line.textContent).join('\n');
+    const written = text.slice(0, text.length - run.expected.length);
+    run.expected = null;
+    run.field.remove();
+    transcript.textContent = '';
+    run.chunk = null;
+    run.lines = 0;
+    run.heardLines = 0;
+    run.asked = [];
     newLine();
-    // A field from the start, focused while the page loads: a screen reader
-    // that finds the focus in a field when the page has loaded stays with
-    // it, where it would otherwise start reading the page aloud and take
-    // the keys typed then for its own commands. The program's first read
-    // puts the field for its prompt in its place. It stands apart from the
-    // lines, which name the fields that come after it.
-    const starting = document.createElement('div');
-    starting.className = 'starting';
-    transcript.appendChild(starting);
-    newField([], 'fluid is starting', starting);
+    show(written, null);
   }
 
   // Runs the program to its end, and says so; or says why it could not.
   async function runProgram() {
     let program;
     try {
-      program = await createFluid(host);
+      program = await createFluid(Object.assign({wasmBinary: window.fluidProgram}, host));
     } catch (e) {
       run.running = false;
       transcript.textContent = '';

@@ -26,7 +26,7 @@ const question = texts.exitQuestion.slice(1);  // after the result's line break
 const [resultLine, exitLine] = question.split('\n');
 const exitQuestion = exitLine.trim();  // as a field's name is said
 const pass = (f, a, q) => `${F}${f}\n${A}${a}\n${OUT}${q}\n` + question;
-const kMaxBytes = 120 * 1024;
+const kMaxBytes = 64 * 1024;
 
 // Each case: what the person does, then the transcript (as a console shows
 // it, the lines typed where they were typed), and whether it has ended.
@@ -149,7 +149,7 @@ function listenToLiveRegions() {
 
 // A new page with the program at its first prompt, network refused;
 // `before` runs in the page before its own scripts.
-async function open(browser, viewport = {width: 820, height: 640}, before = null) {
+async function open(browser, viewport = {width: 820, height: 640}, before = null, file = pageFile) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   page.fetched = [];
@@ -166,9 +166,10 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
   await page.evaluateOnNewDocument(listenToLiveRegions);
   if (before)
     await page.evaluateOnNewDocument(before);
-  await page.goto('file://' + pageFile);
+  await page.goto('file://' + file);
   if (!before)
-    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
+    await until(page, () => performance.getEntriesByName('fluid-ready').length > 0 &&
+                document.activeElement && document.activeElement.nodeName === 'INPUT' &&
                 document.activeElement.hasAttribute('aria-labelledby'), 'the first prompt');
   return page;
 }
@@ -403,6 +404,49 @@ function contrast(a, b) {
 }
 
 const checks = [
+  ['the first screen shows and takes typing before the program has loaded', async (browser) => {
+    const problems = [];
+    // The program held back for a second, as on a slow machine.
+    const page = await open(browser, undefined, () => {
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = (...a) => new Promise((r) => setTimeout(r, 1000)).then(() => instantiate(...a));
+    });
+    await page.waitForFunction(() => document.readyState !== 'loading');
+    if ((await screenText(page)) !== banner + F)
+      problems.push('at load: ' + JSON.stringify(await screenText(page)));
+    const name = await focusedName(page);
+    if (name === null || !/^Program of fluid.*Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
+      problems.push('at load the focused field is named ' + JSON.stringify(name));
+    if (await page.evaluate(() => performance.getEntriesByName('fluid-ready').length > 0))
+      problems.push('the program was ready at once: the test shows nothing');
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('4');
+    await until(page, (t) => window.fluidScreen() === t, 'the first answer taken', banner + `${F}10\n${A}`)
+      .catch(async () => problems.push('once loaded: ' + JSON.stringify(await screenText(page))));
+    if ((await fieldValue(page)) !== '4')
+      problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
+  ['a first screen other than what the program writes gives way to what it wrote', async (browser) => {
+    const other = path.join(os.tmpdir(), `fluid-other-${process.pid}.html`);
+    fs.writeFileSync(other, fs.readFileSync(pageFile, 'utf8').replace('>Orrisfield school<', '>Elsewhere school<'));
+    const page = await open(browser, undefined, null, other);
+    const problems = [];
+    if ((await screenText(page)) !== banner + F)
+      problems.push('shown: ' + JSON.stringify(await screenText(page)));
+    const name = await focusedName(page);
+    if (name === null || !/Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
+      problems.push('the field is named ' + JSON.stringify(name));
+    await page.keyboard.type('10 4 y');
+    await page.keyboard.press('Enter');
+    await until(page, (t) => window.fluidScreen() === t, 'the result', banner + pass('10', '4', '2.50') + 'y\n')
+      .catch(async () => problems.push('then: ' + JSON.stringify(await screenText(page))));
+    await page.close();
+    fs.rmSync(other);
+    return problems;
+  }],
   ['typing with the focus on the page\'s text goes to the field that waits', async (browser) => {
     const problems = [];
     const ways = {

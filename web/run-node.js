@@ -65,7 +65,12 @@ function writeAll(fd, bytes) {
   return undefined;
 }
 
+// The program's bytes, beside its loader (which, in a node with fetch,
+// would fetch them as a web page does).
+const wasmBinary = fs.readFileSync(path.resolve(process.argv[2]).replace(/\.js$/, '.wasm'));
+
 createFluid({
+  wasmBinary,
   fluidRead: readSome,
   fluidWrite: writeAll,
   fluidKey: async () => {},  // no one at a terminal here
