@@ -3,8 +3,14 @@
 //   bytes            its size
 //   first_prompt_ms  the time from the start of loading to the first prompt
 //                    shown with typing going to its field, over `loads` loads
+//   ready_ms         the time from the start of loading to the program's
+//                    first wait at that prompt, over the same loads
 //   pass_ms          a whole lesson typed: the time of each of 600 passes
 //                    ("1 1 n" and Enter, until the next field has the focus)
+//   growth           over that lesson, what the page's processes (the
+//                    renderers) hold in memory more at its end than after its
+//                    first 100 passes, a pass (bytes; resident set, after a
+//                    garbage collection), and the DOM's nodes a pass
 //   paste            a paste of 10,000 passes: the time until the last
 //                    result shows, the longest frame meanwhile (the longest
 //                    long animation frame, or task where those are not
@@ -36,7 +42,8 @@ async function open(browser, file) {
     }
   });
   await page.goto('file://' + file);
-  await page.waitForFunction(() => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
+  await page.waitForFunction(() => performance.getEntriesByName('fluid-ready').length > 0 &&
+                             document.activeElement && document.activeElement.nodeName === 'INPUT' &&
                              document.activeElement.hasAttribute('aria-labelledby'));
   return page;
 }
@@ -52,20 +59,60 @@ function paste(page, text) {
 }
 
 // Waits until the program waits at a prompt again, with `passes` results
-// shown (each pass is one line, "1 1 n", its echo in the transcript).
+// shown (each pass is one line, "1 1 n", its three words each shown at its
+// question).
 function untilPasses(page, passes) {
   return page.waitForFunction((n) => {
     const lines = document.querySelectorAll('#transcript .line');
     const field = document.activeElement;
     return field && field.nodeName === 'INPUT' && !field.disabled &&
-           document.querySelectorAll('#transcript .echo').length >= n && lines.length > 0;
+           document.querySelectorAll('#transcript .echo').length >= 3 * n && lines.length > 0;
   }, {timeout: 600000, polling: 100}, passes);
+}
+
+// The resident set of the browser's renderer processes, in bytes, from
+// /proc (Linux).
+function rendererBytes(browser) {
+  const root = browser.process().pid;
+  const parent = (pid) => Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+  const under = (pid) => {
+    for (let p = pid; p > 1; p = parent(p))
+      if (p === root)
+        return true;
+    return false;
+  };
+  let bytes = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer') || !under(Number(pid)))
+        continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      bytes += rss ? Number(rss[1]) * 1024 : 0;
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  return bytes;
+}
+
+// What the page holds after a garbage collection: its renderers' bytes and
+// the DOM's nodes.
+async function held(browser, page) {
+  const session = await page.createCDPSession();
+  await session.send('HeapProfiler.collectGarbage');
+  await new Promise((r) => setTimeout(r, 500));
+  const {nodes} = await session.send('Memory.getDOMCounters');
+  await session.detach();
+  return {bytes: rendererBytes(browser), nodes};
 }
 
 async function lesson(browser, file) {
   const page = await open(browser, file);
   const times = [];
+  let start100 = null;
   for (let i = 0; i < 600; ++i) {
+    if (i === 100)
+      start100 = await held(browser, page);
     const start = Date.now();
     await page.evaluate(() => { window.answered = document.activeElement; });
     await page.keyboard.sendCharacter('1 1 n');
@@ -74,8 +121,10 @@ async function lesson(browser, file) {
                                document.activeElement.nodeName === 'INPUT', {polling: 'raf'});
     times.push(Date.now() - start);
   }
+  const end = await held(browser, page);
   await page.close();
-  return times;
+  return {times, growth: {bytes_a_pass: (end.bytes - start100.bytes) / 500,
+                          nodes_a_pass: (end.nodes - start100.nodes) / 500}};
 }
 
 async function bigPaste(browser, file) {
@@ -129,15 +178,20 @@ async function echoes(browser, file) {
     for (let i = 0; i < loads; ++i) {
       const page = await browser.newPage();
       await page.goto('file://' + file);
-      // The page's mark of its first question on screen, typing going to
-      // its field (web/page.js).
-      await page.waitForFunction(() => performance.getEntriesByName('fluid-first-prompt').length > 0);
-      times.push(await page.evaluate(() => performance.getEntriesByName('fluid-first-prompt')[0].startTime));
+      // The page's marks of its first question on screen, typing going to
+      // its field (web/boot.js), and of the program's first wait there
+      // (web/page.js).
+      await page.waitForFunction(() => performance.getEntriesByName('fluid-ready').length > 0);
+      times.push(await page.evaluate(() => ['fluid-first-prompt', 'fluid-ready'].map(
+          (mark) => performance.getEntriesByName(mark)[0].startTime)));
       await page.close();
     }
-    figures.first_prompt_ms = times.sort((a, b) => a - b);
+    figures.first_prompt_ms = times.map((t) => t[0]).sort((a, b) => a - b);
+    figures.ready_ms = times.map((t) => t[1]).sort((a, b) => a - b);
     if (process.env.PAGE_LESSON !== '0') {
-      figures.pass_ms = await lesson(browser, file);
+      const typed = await lesson(browser, file);
+      figures.pass_ms = typed.times;
+      figures.growth = typed.growth;
       figures.paste = await bigPaste(browser, file);
       figures.echo_ms = await echoes(browser, file);
     }
