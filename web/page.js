@@ -267,6 +267,7 @@
     if (run.reader) {
       const {resolve, n} = run.reader;
       run.reader = null;
+      run.sliceStart = performance.now();  // the program runs again from now
       resolve(take(n));
     }
   }
