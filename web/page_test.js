@@ -4,7 +4,8 @@
 // zoomed on a phone, by keyboard alone, and as a screen reader meets it (the
 // focused field's name in the browser's accessibility tree, the text added
 // to live regions), with axe-core.
-//   node page_test.js [--browser chromium|firefox] path/to/fluid.html [screenshot.png]
+//   node page_test.js [--browser chromium|firefox] [--only TEXT] path/to/fluid.html [screenshot.png]
+// (--only TEXT: only the checks whose names have TEXT in them)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -13,6 +14,7 @@ const puppeteer = require('puppeteer-core');
 
 const args = process.argv.slice(2);
 const browserName = args[0] === '--browser' ? args.splice(0, 2)[1] : 'chromium';
+const only = args[0] === '--only' ? args.splice(0, 2)[1] : '';
 const pageFile = path.resolve(args[0]);
 const screenshot = args[1];
 const firefox = browserName === 'firefox';
@@ -119,13 +121,22 @@ const pastes = [
    screen: banner + `${F}10\n${A}4\n${OUT}2.50\n` + question, field: ''},
 ];
 
+// Waits until test is true in the page. A test that throws is not true yet:
+// after a load or a reload, page.js (and the window.fluid* functions it
+// defines) runs only once the page has unpacked it, after the first screen
+// has shown.
 async function until(page, test, what, ...args) {
+  let why = '';
   for (let waited = 0; waited < 10000; waited += 50) {
-    if (await page.evaluate(test, ...args))
-      return true;
+    try {
+      if (await page.evaluate(test, ...args))
+        return true;
+    } catch (e) {
+      why = ` (${String(e.message || e).split('\n')[0]})`;
+    }
     await new Promise((r) => setTimeout(r, 50));
   }
-  throw new Error('gave up waiting for ' + what);
+  throw new Error('gave up waiting for ' + what + why);
 }
 
 // The text added to the page's live regions, as a screen reader is given
@@ -934,6 +945,8 @@ async function launch(profile, prefs = {}) {
   const browser = await launch(profile);
   let failed = 0;
   const report = (name, problems) => {
+    if (problems === null)
+      return;
     if (problems.skipped) {
       console.log(`page, ${browserName}: ${name}: skipped: ${problems.skipped}`);
     } else if (problems.length === 0) {
@@ -943,7 +956,9 @@ async function launch(profile, prefs = {}) {
       console.error(`page, ${browserName}: ${name}: FAILED\n  ` + problems.join('\n  '));
     }
   };
-  const attempt = async (f) => {
+  const attempt = async (name, f) => {
+    if (!name.includes(only))
+      return null;
     try {
       return await f();
     } catch (e) {
@@ -952,11 +967,11 @@ async function launch(profile, prefs = {}) {
   };
   try {
     for (const c of cases)
-      report(c.name, await attempt(() => runCase(browser, c)));
+      report(c.name, await attempt(c.name, () => runCase(browser, c)));
     for (const c of pastes)
-      report('put in: ' + c.name, await attempt(() => runPaste(browser, c)));
+      report('put in: ' + c.name, await attempt('put in: ' + c.name, () => runPaste(browser, c)));
     for (const [name, check] of checks)
-      report(name, await attempt(() => check(browser)));
+      report(name, await attempt(name, () => check(browser)));
   } finally {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
