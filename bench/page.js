@@ -63,10 +63,9 @@ function paste(page, text) {
 // question).
 function untilPasses(page, passes) {
   return page.waitForFunction((n) => {
-    const lines = document.querySelectorAll('#transcript .line');
     const field = document.activeElement;
     return field && field.nodeName === 'INPUT' && !field.disabled &&
-           document.querySelectorAll('#transcript .echo').length >= 3 * n && lines.length > 0;
+           document.querySelectorAll('#transcript .echo').length >= 3 * n;
   }, {timeout: 600000, polling: 100}, passes);
 }
 
@@ -134,8 +133,8 @@ async function bigPaste(browser, file) {
   await paste(page, '1 1 n\n'.repeat(10000));
   await untilPasses(page, 10000);
   const took = Date.now() - start;
-  const results = await page.evaluate(() => [...document.querySelectorAll('#transcript .line')]
-    .filter((l) => l.textContent.endsWith('output is 1.00')).length);
+  const results = await page.evaluate(() => window.fluidScreen().split('\n')
+    .filter((l) => l.endsWith('output is 1.00')).length);
   const longest = await page.evaluate(() => window.longest);
   await page.close();
   return {ms: took, longest_frame_ms: longest, results};

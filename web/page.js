@@ -68,8 +68,10 @@
   // shown up to the next line break, in the last chunk, or a new one.
   function newLine() {
     if (!run.chunk || run.chunk.childElementCount === kChunkLines) {
-      if (run.chunk)
+      if (run.chunk) {
         run.chunk.classList.add('full');  // laid out and painted only when seen
+        settle(run.chunk.previousElementSibling);
+      }
       run.chunk = document.createElement('div');
       run.chunk.className = 'chunk';
       transcript.appendChild(run.chunk);
@@ -78,6 +80,54 @@
     run.line.className = 'line';
     run.line.id = 'line-' + ++run.lines;
     run.chunk.appendChild(run.line);
+  }
+
+  // A full chunk that has scrolled out of view still holds what it took to
+  // show it: a block per line and its layout (boxes, line boxes, shaped
+  // text), about 2.5 KB a line in Chromium, kept for the rest of the lesson.
+  // Settled, it holds its text alone: its lines joined by line breaks (kept,
+  // as white-space: pre-wrap keeps them, so that it shows and copies as
+  // before), the spans that mark answers and errors, and, as blocks still,
+  // the empty lines at its end (a line break that ends a block shows no
+  // line). Put back in its place, it is laid out afresh only when it comes
+  // into view again, at the height it last had meanwhile
+  // (contain-intrinsic-size: auto). The chunk settled is the one before the
+  // chunk just filled: out of view as a rule, and no field's name is on its
+  // lines (a name says at most kNamedLines lines, and they are kChunkLines
+  // or more above).
+  function settle(chunk) {
+    if (!chunk || chunk.contains(run.field))
+      return;  // (a field that takes typing while a long paste goes on stays where it is)
+    const lines = [...chunk.children];
+    let end = lines.length;
+    while (end > 0 && lines[end - 1].textContent === '')
+      --end;
+    const settled = document.createDocumentFragment();
+    let text = '';
+    const endText = () => {
+      if (text !== '')
+        settled.append(text);
+      text = '';
+    };
+    lines.slice(0, end).forEach((line, i) => {
+      if (i > 0)
+        text += '\n';
+      for (const node of [...line.childNodes]) {
+        if (node.nodeType === Node.TEXT_NODE || (node.nodeName === 'SPAN' && !node.className)) {
+          text += node.textContent;  // text, and what named a field
+        } else if (node.nodeName === 'SPAN') {
+          endText();
+          settled.append(node);  // an answer, or an error
+        }
+      }
+    });
+    endText();
+    settled.append(...lines.slice(end));
+    const next = chunk.nextElementSibling;
+    chunk.remove();  // (an insertBefore in place is a no-op in Chromium)
+    chunk.textContent = '';
+    chunk.append(settled);
+    transcript.insertBefore(chunk, next);
   }
 
   // Appends to the line being shown, before the field if it is there.
@@ -116,8 +166,9 @@
   // What the program wrote since it last waited, for the name of the field
   // that waits now: the lines begun since then, the last one, which the
   // answer will go on, in a span of its own so that the answer is no part of
-  // it. Returns their ids; after a blank line, which the program does not
-  // answer, that of the question it asked last.
+  // it. Returns their ids: none after a blank line, which the program does
+  // not answer (the field is then named by the question asked last, in
+  // run.asked: by its text, for its line may have settled meanwhile).
   function unheard() {
     const ids = [];
     for (let n = Math.max(run.heardLines + 1, run.lines - kNamedLines + 1); n < run.lines; ++n)
@@ -132,8 +183,8 @@
     }
     run.heardLines = run.lines;
     if (ids.length > 0)
-      run.asked = ids.slice(-1);
-    return ids.length > 0 ? ids : run.asked;
+      run.asked = document.getElementById(ids[ids.length - 1]).textContent;
+    return ids;
   }
 
   // --- The field ------------------------------------------------------------
@@ -379,7 +430,7 @@
       // written since it last waited.
       run.reader = {resolve, n};
       run.sliceStart = performance.now();
-      newField(unheard());
+      newField(unheard(), run.asked);
       if (performance.getEntriesByName('fluid-ready').length === 0)
         performance.mark('fluid-ready');  // for bench/page.js: the program's first wait
     }),
@@ -543,7 +594,7 @@
       line: null,        // the line being shown
       lines: 0,          // how many lines it has had: the last one's id is line-<lines>
       heardLines: 0,     // the lines up to this one were heard, or typed
-      asked: [],         // the id of the line of the question asked last
+      asked: '',         // the text of the question asked last
       field: null,       // the text field at its end, or null
       // The input
       queue: [],         // lines sent and not yet read; null for the end of the input
@@ -588,7 +639,7 @@
     run.lines = chunk.childElementCount;
     run.line = chunk.lastElementChild;
     run.heardLines = run.lines;
-    run.asked = [run.line.id + '-said'];
+    run.asked = run.line.firstElementChild.textContent;
     run.expected = [...chunk.children].map((line) => line.textContent).join('\n');
     const field = run.line.querySelector('input');
     field.addEventListener('keydown', onKeyDown);
@@ -626,7 +677,7 @@
     run.chunk = null;
     run.lines = 0;
     run.heardLines = 0;
-    run.asked = [];
+    run.asked = '';
     newLine();
     show(written, null);
   }
@@ -680,18 +731,51 @@
     return link;
   }
 
+  // The transcript's lines, each as what it shows (screen), what the program
+  // wrote of it (output: all but the answers) and whether an answer ended
+  // it: from a line's block, or, in a settled chunk, from the text and spans
+  // between two line breaks.
+  function transcriptLines() {
+    const lines = [];
+    let line = null;
+    const add = (node) => {
+      if (node.nodeType === Node.TEXT_NODE) {
+        node.data.split('\n').forEach((part, i) => {
+          if (i > 0)
+            lines.push(line = {screen: '', output: '', echoed: false});
+          line.screen += part;
+          line.output += part;
+        });
+      } else if (node.classList.contains('echo')) {
+        line.screen += node.textContent;
+        line.echoed = true;
+      } else if (node.nodeName !== 'INPUT') {
+        node.childNodes.forEach(add);
+      }
+    };
+    for (const chunk of transcript.children) {
+      line = null;
+      for (const node of chunk.childNodes) {
+        if (node.classList && node.classList.contains('line')) {
+          lines.push(line = {screen: '', output: '', echoed: false});
+          node.childNodes.forEach(add);
+          line = null;
+        } else {
+          if (!line)
+            lines.push(line = {screen: '', output: '', echoed: false});
+          add(node);
+        }
+      }
+    }
+    return lines;
+  }
+
   // For the tests: the transcript's text, line by line; what the program
   // wrote of it, without the lines typed; and whether the program runs.
-  const lineText = (line, keep) => [...line.childNodes]
-    .filter((n) => n.nodeName !== 'INPUT' && keep(n)).map((n) => n.textContent).join('');
-  const lines = () => [...transcript.querySelectorAll('.line')];
-  window.fluidScreen = () => lines().map((l) => lineText(l, () => true)).join('\n');
+  window.fluidScreen = () => transcriptLines().map((l) => l.screen).join('\n');
   // (A line that an answer ended has its break from the answer.)
-  window.fluidOutput = () => lines().map((l, i, all) => {
-    const echoed = l.querySelector('.echo') !== null;
-    return lineText(l, (n) => !(n.classList && n.classList.contains('echo'))) +
-           (i < all.length - 1 && !echoed ? '\n' : '');
-  }).join('');
+  window.fluidOutput = () => transcriptLines().map(
+      (l, i, all) => l.output + (i < all.length - 1 && !l.echoed ? '\n' : '')).join('');
   window.fluidRunning = () => run !== null && run.running;
 
   start();

@@ -378,7 +378,13 @@ const overflow = (page) => page.evaluate(() => {
 // What is pasted, then Ctrl+D (or a key after y); the page's program must
 // write what the console build writes for the same bytes, its standard
 // output and error as they interleave.
+// A lesson of `passes` passes, with a refused answer every seventh, and
+// empty lines between, none to three.
+const lesson = (passes) => Array.from({length: passes}, (_, i) =>
+  '1 3 n\n' + (i % 7 === 3 ? 'abc\n' : '') + '\n'.repeat(i % 4)).join('');
+
 const sameAsConsole = [
+  lesson(150),
   '2,5\t4\tn\n10\t5\tn\n9\t3\tn\n',
   '10 4 n\r\n1 3 n\r\n7\r\n',
   'abc 5 n\n7 2 n\n',
@@ -607,6 +613,17 @@ const checks = [
     }
     return problems;
   }],
+  ['after 250 empty lines the field is still named by the question asked last', async (browser) => {
+    const page = await open(browser);
+    await page.keyboard.type('10 4 n');
+    await page.keyboard.press('Enter');
+    await putIn(page, '\n'.repeat(250), 'paste');
+    await until(page, () => window.fluidScreen().split('\n').length >= 255 &&
+                document.activeElement.nodeName === 'INPUT', 'the empty lines');
+    const name = await focusedName(page);
+    await page.close();
+    return name !== null && name.trim() === F.trim() ? [] : [`the field is named ${JSON.stringify(name)}`];
+  }],
   [`one offline file of at most ${kMaxBytes / 1024} KB`, async () => {
     const size = fs.statSync(pageFile).size;
     return size <= kMaxBytes ? [] : [`${size} bytes`];
@@ -759,15 +776,31 @@ const checks = [
     const problems = [];
     if (copied.split(OUT).length !== 3)
       problems.push(`"${OUT}" copied ${copied.split(OUT).length - 1} times, not 2`);
-    // A lesson of 300 passes, most of it scrolled out of view: all of it.
+    // A lesson of 300 passes, most of it scrolled out of view: all of it, as
+    // it shows, and it shows a line for each line.
     await page.focus('#start-again');
     await page.keyboard.press('Enter');  // Start again
     await until(page, () => document.activeElement.hasAttribute('aria-labelledby'), 'a fresh start');
-    await putIn(page, '1 3 n\n'.repeat(300), 'paste');
-    await until(page, (n) => document.querySelectorAll('#transcript .echo').length === n, '300 passes', 900);
-    const lesson = await copyAll(page);
-    if (lesson.split(`${OUT}0.33`).length !== 301)
-      problems.push(`of 300 passes, ${lesson.split(`${OUT}0.33`).length - 1} results copied`);
+    await putIn(page, lesson(300), 'paste');
+    await until(page, (out) => window.fluidScreen().split(out).length === 301 &&
+                document.activeElement.nodeName === 'INPUT', '300 passes', OUT);
+    await new Promise((r) => setTimeout(r, 300));
+    const screen = await screenText(page);
+    const lessonCopied = await copyAll(page);
+    if (!lessonCopied.includes(screen))
+      problems.push(`of 300 passes, copied ${lessonCopied.split(OUT).length - 1} results, not as shown`);
+    const heights = await page.evaluate(() => {
+      const transcript = document.getElementById('transcript');
+      for (const chunk of transcript.children)
+        chunk.style.contentVisibility = 'visible';
+      const style = getComputedStyle(transcript);
+      const lines = window.fluidScreen().split('\n').length;
+      const line = transcript.lastElementChild.firstElementChild.getBoundingClientRect().height;
+      return {lines, shown: (transcript.clientHeight - parseFloat(style.paddingTop) -
+                             parseFloat(style.paddingBottom)) / line};
+    });
+    if (Math.abs(heights.shown - heights.lines) > 0.5)
+      problems.push(`${heights.lines} lines show as ${heights.shown.toFixed(2)}`);
     const dialogue = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + 'y\n';
     if (copied.split(dialogue).length !== 2)
       problems.push('copied: ' + JSON.stringify(copied));
