@@ -5,12 +5,15 @@
 //                    shown with typing going to its field, over `loads` loads
 //   ready_ms         the time from the start of loading to the program's
 //                    first wait at that prompt, over the same loads
-//   pass_ms          a whole lesson typed: the time of each of 600 passes
+//   pass_ms          a whole lesson typed: the time of each of 2,100 passes
 //                    ("1 1 n" and Enter, until the next field has the focus)
 //   growth           over that lesson, what the page's processes (the
 //                    renderers) hold in memory more at its end than after its
 //                    first 100 passes, a pass (bytes; resident set, after a
-//                    garbage collection), and the DOM's nodes a pass
+//                    garbage collection); the DOM's nodes a pass; and the
+//                    live objects of Blink's heap a pass (bytes), which is
+//                    what the page itself keeps of a pass: the rest is the
+//                    allocators' own
 //   paste            a paste of 10,000 passes: the time until the last
 //                    result shows, the longest frame meanwhile (the longest
 //                    long animation frame, or task where those are not
@@ -94,24 +97,53 @@ function rendererBytes(browser) {
   return bytes;
 }
 
-// What the page holds after a garbage collection: its renderers' bytes and
-// the DOM's nodes.
+// The live objects of Blink's garbage-collected heap (the DOM, its styles
+// and its layout), from a memory dump of Chromium's memory-infra: for each
+// renderer, by its process id.
+async function blinkLive(browser) {
+  const session = await browser.target().createCDPSession();
+  const events = [];
+  session.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  await session.send('Tracing.start', {
+    traceConfig: {includedCategories: ['disabled-by-default-memory-infra'], memoryDumpConfig: {triggers: []}},
+    transferMode: 'ReportEvents'});
+  await session.send('Tracing.requestMemoryDump', {levelOfDetail: 'detailed'});
+  const complete = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
+  await session.send('Tracing.end');
+  await complete;
+  await session.detach();
+  const live = {};
+  for (const e of events) {
+    const dump = e.ph === 'v' && e.args && e.args.dumps && e.args.dumps.allocators;
+    const objects = dump && dump['blink_gc/main/allocated_objects'];
+    if (objects && objects.attrs.size)
+      live[e.pid] = parseInt(objects.attrs.size.value, 16);
+  }
+  return live;
+}
+
+// What the page holds after a garbage collection: its renderers' bytes, the
+// DOM's nodes, and Blink's live objects.
 async function held(browser, page) {
   const session = await page.createCDPSession();
   await session.send('HeapProfiler.collectGarbage');
   await new Promise((r) => setTimeout(r, 500));
   const {nodes} = await session.send('Memory.getDOMCounters');
   await session.detach();
-  return {bytes: rendererBytes(browser), nodes};
+  return {bytes: rendererBytes(browser), nodes, live: await blinkLive(browser)};
 }
 
+// A lesson of kPasses passes typed one by one, a long one; what it holds is
+// measured from pass kFrom on, over its last 2,000 passes.
+const kPasses = 2100;
+const kFrom = 100;
 async function lesson(browser, file) {
   const page = await open(browser, file);
   const times = [];
-  let start100 = null;
-  for (let i = 0; i < 600; ++i) {
-    if (i === 100)
-      start100 = await held(browser, page);
+  let from = null;
+  for (let i = 0; i < kPasses; ++i) {
+    if (i === kFrom)
+      from = await held(browser, page);
     const start = Date.now();
     await page.evaluate(() => { window.answered = document.activeElement; });
     await page.keyboard.sendCharacter('1 1 n');
@@ -122,8 +154,13 @@ async function lesson(browser, file) {
   }
   const end = await held(browser, page);
   await page.close();
-  return {times, growth: {bytes_a_pass: (end.bytes - start100.bytes) / 500,
-                          nodes_a_pass: (end.nodes - start100.nodes) / 500}};
+  // The page's renderer: the one whose live objects grew most.
+  const grew = (pid) => end.live[pid] - (from.live[pid] || 0);
+  const pid = Object.keys(end.live).sort((a, b) => grew(b) - grew(a))[0];
+  const passes = kPasses - kFrom;
+  return {times, growth: {bytes_a_pass: (end.bytes - from.bytes) / passes,
+                          nodes_a_pass: (end.nodes - from.nodes) / passes,
+                          blink_live_a_pass: pid === undefined ? null : grew(pid) / passes}};
 }
 
 async function bigPaste(browser, file) {
