@@ -30,8 +30,10 @@
 //
 // A whole lesson costs the same a pass at its end as at its start: lines are
 // blocks, in chunks of kChunkLines, so that a change lays out one line and
-// one chunk, never the whole transcript; and a long paste is taken in
-// slices, so that the page paints and answers keys while the program works.
+// one chunk, never the whole transcript; a full chunk out of view settles to
+// its text (settle), so that what a pass leaves is little more than its
+// text; and a long paste is taken in slices, so that the page paints and
+// answers keys while the program works.
 'use strict';
 (function () {
   const transcript = document.getElementById('transcript');
@@ -84,17 +86,16 @@
 
   // A full chunk that has scrolled out of view still holds what it took to
   // show it: a block per line and its layout (boxes, line boxes, shaped
-  // text), about 2.5 KB a line in Chromium, kept for the rest of the lesson.
+  // text), over 2 KB a line in Chromium, kept for the rest of the lesson.
   // Settled, it holds its text alone: its lines joined by line breaks (kept,
   // as white-space: pre-wrap keeps them, so that it shows and copies as
   // before), the spans that mark answers and errors, and, as blocks still,
   // the empty lines at its end (a line break that ends a block shows no
   // line). Put back in its place, it is laid out afresh only when it comes
-  // into view again, at the height it last had meanwhile
-  // (contain-intrinsic-size: auto). The chunk settled is the one before the
-  // chunk just filled: out of view as a rule, and no field's name is on its
-  // lines (a name says at most kNamedLines lines, and they are kChunkLines
-  // or more above).
+  // into view again, at the height it last had (contain-intrinsic-size:
+  // auto). The chunk settled is the one before the chunk just filled: out
+  // of view as a rule, and no field's name is on its lines (a name says at
+  // most kNamedLines lines, and they are kChunkLines or more above).
   function settle(chunk) {
     if (!chunk || chunk.contains(run.field))
       return;  // (a field that takes typing while a long paste goes on stays where it is)

@@ -375,14 +375,14 @@ const overflow = (page) => page.evaluate(() => {
   return found;
 });
 
-// What is pasted, then Ctrl+D (or a key after y); the page's program must
-// write what the console build writes for the same bytes, its standard
-// output and error as they interleave.
 // A lesson of `passes` passes, with a refused answer every seventh, and
 // empty lines between, none to three.
 const lesson = (passes) => Array.from({length: passes}, (_, i) =>
   '1 3 n\n' + (i % 7 === 3 ? 'abc\n' : '') + '\n'.repeat(i % 4)).join('');
 
+// What is pasted, then Ctrl+D (or a key after y); the page's program must
+// write what the console build writes for the same bytes, its standard
+// output and error as they interleave.
 const sameAsConsole = [
   lesson(150),
   '2,5\t4\tn\n10\t5\tn\n9\t3\tn\n',
