@@ -522,22 +522,35 @@
   // of this tab's run (and whether the key at the end was pressed) are kept
   // in sessionStorage, and after a reload given again to a fresh program,
   // which shows the dialogue as it was and waits where it waited. Start
-  // again forgets them.
+  // again forgets them. They are kept in blocks of kKeptLines lines, each
+  // under a key of its own (fluid-answers-0, fluid-answers-1, ...), and
+  // fluid-answers says how many lines there are and whether the key was
+  // pressed: a pass writes its own block again, not the whole lesson (which,
+  // written whole each time, left Firefox a lesson's text to collect a pass).
   const kKept = 'fluid-answers';
+  const kKeptLines = 100;
+  const keptBlock = (b) => `${kKept}-${b}`;
 
   function kept() {
     try {
       const k = JSON.parse(sessionStorage.getItem(kKept));
-      if (k && Array.isArray(k.lines) && k.lines.every((l) => l === null || typeof l === 'string'))
-        return {lines: k.lines, key: k.key === true};
+      if (k && Number.isInteger(k.count) && k.count >= 0) {
+        const lines = [];
+        for (let b = 0; b * kKeptLines < k.count; ++b)
+          lines.push(...JSON.parse(sessionStorage.getItem(keptBlock(b))));
+        if (lines.length === k.count && lines.every((l) => l === null || typeof l === 'string'))
+          return {lines, key: k.key === true};
+      }
     } catch (e) {
-      // nothing kept, or no storage: a fresh run
+      // nothing kept, or no storage, or a block missing: a fresh run
     }
     return {lines: [], key: false};
   }
 
   // Keeps the answers once the page has done what it is doing: a paste of
-  // many lines is written once, not once a line.
+  // many lines is written once, not once a line; the blocks from the one
+  // that has changed on, then how many lines they hold (so that what is
+  // kept stays whole should a write fail).
   function keepSoon() {
     if (run.keeping)
       return;
@@ -547,8 +560,12 @@
       r.keeping = false;
       if (r !== run)
         return;
+      const lines = r.kept.lines;
       try {
-        sessionStorage.setItem(kKept, JSON.stringify(r.kept));
+        for (let b = Math.floor(r.keptCount / kKeptLines); b * kKeptLines < lines.length; ++b)
+          sessionStorage.setItem(keptBlock(b), JSON.stringify(lines.slice(b * kKeptLines, (b + 1) * kKeptLines)));
+        sessionStorage.setItem(kKept, JSON.stringify({count: lines.length, key: r.kept.key}));
+        r.keptCount = lines.length;
       } catch (e) {
         if (!r.notKept)
           status.textContent = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
@@ -578,6 +595,8 @@
   function startAgain() {
     try {
       sessionStorage.removeItem(kKept);
+      for (let b = 0; sessionStorage.getItem(keptBlock(b)) !== null; ++b)
+        sessionStorage.removeItem(keptBlock(b));
     } catch (e) {
       // no storage: nothing was kept
     }
@@ -607,6 +626,7 @@
       keyWaiter: null,   // the program's wait for the key at the end, or null
       expected: null,    // the rest of the first screen, until the program has written it
       kept: {lines: [], key: false},  // what a reload gives again: the lines, null for the end
+      keptCount: 0,      // how many of those lines are in sessionStorage
       keeping: false,    // whether they are to be kept soon
       notKept: false,    // whether keeping them failed
       history: [],       // the lines sent in this run, for Up and Down

@@ -532,6 +532,24 @@ const checks = [
     await page.close();
     return problems;
   }],
+  ['a reload after 160 lines gives them all again', async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    await putIn(page, lesson(60), 'paste');
+    await until(page, (out) => window.fluidScreen().split(out).length === 61 &&
+                document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
+    await page.keyboard.type('7 2 n');
+    await page.keyboard.press('Enter');
+    await until(page, (out) => window.fluidScreen().split(out).length === 62, 'the pass after it', OUT);
+    await new Promise((r) => setTimeout(r, 100));
+    const before = await screenText(page);
+    await page.reload();
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'the dialogue again', before)
+      .catch(async () => problems.push('after a reload: ' + JSON.stringify((await screenText(page)).slice(-300))));
+    await page.close();
+    return problems;
+  }],
   ['on a phone a swipe at the key wait scrolls and does not end fluid; a tap does', chromiumOnly(
     "WebDriver BiDi's touch actions fail in headless Firefox", async (browser) => {
     const problems = [];
