@@ -12,8 +12,9 @@
 //                    first 100 passes, a pass (bytes; resident set, after a
 //                    garbage collection); the DOM's nodes a pass; and the
 //                    live objects of Blink's heap a pass (bytes), which is
-//                    what the page itself keeps of a pass: the rest is the
-//                    allocators' own
+//                    what the page itself keeps of a pass (the DOM, its
+//                    style and layout): the rest is what the browser keeps
+//                    around it, free space in its heaps and its caches
 //   paste            a paste of 10,000 passes: the time until the last
 //                    result shows, the longest frame meanwhile (the longest
 //                    long animation frame, or task where those are not
