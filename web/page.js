@@ -759,11 +759,12 @@
   function transcriptLines() {
     const lines = [];
     let line = null;
+    const begin = () => lines.push(line = {screen: '', output: '', echoed: false});
     const add = (node) => {
       if (node.nodeType === Node.TEXT_NODE) {
         node.data.split('\n').forEach((part, i) => {
           if (i > 0)
-            lines.push(line = {screen: '', output: '', echoed: false});
+            begin();
           line.screen += part;
           line.output += part;
         });
@@ -778,12 +779,12 @@
       line = null;
       for (const node of chunk.childNodes) {
         if (node.classList && node.classList.contains('line')) {
-          lines.push(line = {screen: '', output: '', echoed: false});
+          begin();
           node.childNodes.forEach(add);
           line = null;
         } else {
           if (!line)
-            lines.push(line = {screen: '', output: '', echoed: false});
+            begin();
           add(node);
         }
       }
