@@ -83,10 +83,14 @@ NumberStatus parse_number(std::string_view word, float* value) {
   const char* end = word.data() + word.size();
   float parsed;
   auto [stop, error] = fast_float::from_chars(word.data(), end, parsed);
-  if (stop != end || error != std::errc())
-    return NumberStatus::not_a_number;
   // A value too small for single precision rounds to a subnormal or to
-  // zero, one too large to infinity.
+  // zero, one too large to infinity. fast_float stores that value with
+  // every release, but from 4.0 on (fastfloat/fast_float#189) it also says
+  // result_out_of_range where the value is zero or infinity, and before it
+  // said nothing: the value, not the error, tells the two apart, alike
+  // with each.
+  if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+    return NumberStatus::not_a_number;
   if (std::isinf(parsed))
     return NumberStatus::out_of_range;
   *value = negative ? -parsed : parsed;

@@ -231,6 +231,72 @@ TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
   }
 }
 
+// The ends of single precision, where fast_float's releases differ in what
+// they report: each word by parse_number, and by read_number whole in the
+// buffer and a byte at a time, bit for bit (the sign of a zero too). The
+// fast path's own ends lie well inside the range (10^-22 up to below 10^37);
+// `fast` says which words it takes, and it leaves every other to fast_float.
+TEST(ParseNumber, ReadsTheEndsOfTheRangeAlikeWithEveryFastFloat) {
+  const float kLeast = std::numeric_limits<float>::denorm_min();  // 2^-149
+  // FLT_MAX is (2^24 - 1) * 2^104. Halfway from it to 2^128, (2^25 - 1) *
+  // 2^103 = 340282356779733661637539395458142568448, rounds to even: to
+  // 2^128, out of range. Halfway from 0 to 2^-149, 2^-150 (the 105 digits
+  // below, e-46), rounds to even: to 0.
+  const std::string kTopHalfway = "340282356779733661637539395458142568448";
+  const std::string kLeastHalfway =
+      "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319"
+      "094181060791015625e-46";
+  const struct {
+    std::string word;
+    NumberStatus status;
+    float value;  // when ok
+    bool fast;    // whether the fast path takes it
+  } cases[] = {
+      {"340282346638528859811704183484516925440", NumberStatus::ok, FLT_MAX, false},
+      {"3.4028235677973366e38", NumberStatus::ok, FLT_MAX, false},  // below halfway
+      {kTopHalfway.substr(0, 38) + "7.999", NumberStatus::ok, FLT_MAX, false},
+      {kTopHalfway, NumberStatus::out_of_range, 0, false},
+      {"3.4028235677973367e38", NumberStatus::out_of_range, 0, false},
+      {"-3.4028236e38", NumberStatus::out_of_range, 0, false},
+      {"1e39", NumberStatus::out_of_range, 0, false},
+      {"1e039", NumberStatus::out_of_range, 0, false},
+      {"1e400", NumberStatus::out_of_range, 0, false},
+      {"-1e400", NumberStatus::out_of_range, 0, false},
+      {"1" + std::string(41, '0'), NumberStatus::out_of_range, 0, false},  // 42 digits
+      {"1.401298464324817e-45", NumberStatus::ok, kLeast, false},
+      {"-1e-45", NumberStatus::ok, -kLeast, false},                 // 0.71 of 2^-149
+      {"7.0064923216240854e-46", NumberStatus::ok, kLeast, false},  // just past halfway
+      {kLeastHalfway.substr(0, 106) + "1e-46", NumberStatus::ok, kLeast, false},
+      {kLeastHalfway, NumberStatus::ok, 0.0f, false},
+      {"7.0064923216240853e-46", NumberStatus::ok, 0.0f, false},  // just short of it
+      {"1e-46", NumberStatus::ok, 0.0f, false},
+      {"1e-050", NumberStatus::ok, 0.0f, false},
+      {"1e-400", NumberStatus::ok, 0.0f, false},
+      {"-1e-400", NumberStatus::ok, -0.0f, false},
+      {"0." + std::string(60, '0') + "1", NumberStatus::ok, 0.0f, false},
+      {"0e-400", NumberStatus::ok, 0.0f, false},
+      {"999999999999999e22", NumberStatus::ok, 999999999999999e22f, true},  // the fast path's top
+      {"-1e-22", NumberStatus::ok, -1e-22f, true},                          // and its least
+      {"1e-23", NumberStatus::ok, 1e-23f, false},
+  };
+  auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("word: " + c.word);
+    float value = kUntouched;
+    EXPECT_EQ(parse_number(c.word, &value), c.status);
+    EXPECT_TRUE(same(value, c.status == NumberStatus::ok ? c.value : kUntouched)) << value;
+    float fast = kUntouched;
+    EXPECT_EQ(scan_in_place(c.word + " ", &fast) != nullptr, c.fast);
+    for (std::size_t chunk : {std::size_t{1}, c.word.size() + 3}) {
+      std::vector<Reading> read = read_numbers("0 " + c.word + "\n", chunk);
+      ASSERT_EQ(read.size(), 2u);
+      EXPECT_EQ(read[1].status, c.status);
+      EXPECT_TRUE(same(read[1].value, c.status == NumberStatus::ok ? c.value : kUntouched))
+          << read[1].value;
+    }
+  }
+}
+
 TEST(ReadNumber, ReadsWordAfterWordAndGivesTheRefusedOnes) {
   const std::string long_word(Reader::kMaxWord + 1, '1');
   std::string input = " 12\t-0.5\n\nabc 1e39 " + long_word + " +7. 8";
