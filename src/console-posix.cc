@@ -85,6 +85,12 @@ class FdSink : public Sink {
           continue;
         return false;
       }
+      // A device that takes nothing, as POSIX lets one, would take nothing
+      // again: it has no room, as the Windows build says of one.
+      if (done == 0) {
+        errno = ENOSPC;
+        return false;
+      }
       // A write may take only a part: go on from where it stopped.
       buf += done;
       n -= static_cast<std::size_t>(done);

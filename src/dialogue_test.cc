@@ -113,6 +113,7 @@ std::vector<Case> cases() {
       {"end at a", "10\n", kPromptF + kPromptA + "\n", "", kEnd},
       {"end at the answer", "10 4", pass("2.50") + "\n", "", kEnd},
       {"end after n", "10 4 n\n", pass("2.50") + kPromptF + "\n", "", kEnd},
+      {"end right after n", "10 4 n", pass("2.50") + kPromptF + "\n", "", kEnd},
       {"end after a refused word", "abc", kPromptF + kPromptF + "\n", "fluid: not a number: abc\n",
        kEnd},
       {"end inside a dropped line", "abc 1 2", kPromptF + kPromptF + "\n",

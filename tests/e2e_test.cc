@@ -257,8 +257,10 @@ TEST(Program, ReportsAFailedRead) {
 TEST(Program, UsesStreamsLeftNonBlocking) {
   if (under_wine())
     GTEST_SKIP() << "O_NONBLOCK is POSIX's";
+  // More output than a pipe widened to its most holds (1 MiB), so that the
+  // program's large writes meet it part full too.
   std::string input, expected = kBanner;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     input += i % 2 == 0 ? "1\n3\nn\n" : "-7 2 n\n";
     expected += kPromptF + kPromptA + kOutput + (i % 2 == 0 ? "0.33" : "-3.50") + kExitQuestion;
   }
@@ -280,6 +282,18 @@ TEST(Program, UsesStreamsLeftNonBlocking) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 0);
   }
+}
+
+// A stream whose writes take nothing, and would take nothing again: a write
+// error, said, not a wait for ever.
+TEST(Program, ReportsAStreamThatTakesNothing) {
+  if (!takes_nothing_here())
+    GTEST_SKIP() << "a seccomp filter is Linux's, qemu-user refuses one, and wine writes "
+                    "through descriptors of its own";
+  Outcome o = run("10 4 y\n", Stdout::takes_nothing);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "fluid: write error: No space left on device\n");
+  EXPECT_EQ(o.status, 1);
 }
 
 // When the wait for a non-blocking input fails, the read fails, and the

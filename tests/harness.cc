@@ -15,8 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "pseudo_terminal.h"
+
+#ifdef __linux__
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#endif
 
 std::vector<std::string>& program() {
   static std::vector<std::string> command;
@@ -73,6 +84,34 @@ void shell_bg(int) {
   kill(-shell_job, SIGCONT);
 }
 
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+#define FLUID_TAKES_NOTHING 1
+// Has every write() to standard output return 0, having taken nothing: a
+// seccomp filter that answers the call itself with "error" 0. Only for this
+// architecture's own calls, and only for descriptor 1 (the low 32 bits of
+// the first argument, little-endian here).
+bool make_writes_take_nothing() {
+#if defined(__x86_64__)
+  constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#else
+  constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#endif
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(std::size(code)), code};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
 void move_fd(int from, int to) {
   if (from != to) {
     dup2(from, to);
@@ -107,6 +146,14 @@ std::string screen_text(std::string_view written) {
     }
   }
   return shown;
+}
+
+bool takes_nothing_here() {
+#ifdef FLUID_TAKES_NOTHING
+  return !under_emulator() && !under_wine();
+#else
+  return false;
+#endif
 }
 
 int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup& setup) {
@@ -260,6 +307,12 @@ Child start(Stdout out_mode, Stdin in_mode, const std::vector<std::string>& args
       close(err[1]), move_fd(open("/dev/full", O_WRONLY), 2);
     else
       move_fd(err[1], 2);
+#ifdef FLUID_TAKES_NOTHING
+    if (out_mode == Stdout::takes_nothing && !make_writes_take_nothing()) {
+      perror("seccomp");
+      _exit(127);
+    }
+#endif
     exec_program(args);
   }
   close(in[0]);
@@ -287,10 +340,13 @@ Outcome run(const std::string& input, Stdout out_mode, Stdin in_mode,
                      {to_child, POLLOUT, 0}};
     poll(fds, 3, 100);
     char buf[65536];
+    // A page at a time from a non-blocking pipe, so that it is full more
+    // often than not.
+    std::size_t most = out_mode == Stdout::nonblocking ? 4096 : sizeof buf;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].revents == 0)
         continue;
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      ssize_t n = read(fds[i].fd, buf, most);
       if (n > 0)
         (i == 0 ? outcome.out : outcome.err).append(buf, n);
       else

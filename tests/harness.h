@@ -30,9 +30,17 @@ enum class Stdout {
   pipe,
   dev_full,
   closed,
-  nonblocking,  // a pipe of one page set O_NONBLOCK: writes take a part of
-                // what they are given, or fail with EAGAIN while it is full
+  nonblocking,    // a pipe of one page set O_NONBLOCK, read a page at a
+                  // time: writes take a part of what they are given, or fail
+                  // with EAGAIN while it is full, even once it is widened
+  takes_nothing,  // a pipe whose every write takes no byte and gives 0, as
+                  // POSIX allows a device to (Linux only, by a seccomp
+                  // filter: takes_nothing_here() says whether it can be)
 };
+// Whether Stdout::takes_nothing can be set up for the program here: not
+// under qemu-user, which refuses seccomp filters, nor under wine, which
+// writes through descriptors of its own, nor off Linux.
+bool takes_nothing_here();
 
 enum class Stderr {
   pipe,
