@@ -205,6 +205,52 @@ TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
   }
 }
 
+// Hands out its text, then fails every read with EIO, as a disk that goes
+// bad does.
+class FailingSource : public Source {
+ public:
+  explicit FailingSource(std::string_view text) : text_(text) {}
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    if (text_.empty()) {
+      errno = EIO;
+      return -1;
+    }
+    n = text_.copy(buf, n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// A failed read ends the input where it failed, whether the text was read as
+// it is or decoded from UTF-16 (after a whole surrogate pair, or half of
+// one), and the Reader keeps the error for the program to report.
+TEST(Reader, EndsAtAFailedReadAndKeepsItsError) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string log;
+  } cases[] = {
+      {"text", "10 4", "[10][4]$"},
+      {"UTF-16, after a surrogate pair", utf16le(u"10 \U0001f600"), "[10][\xf0\x9f\x98\x80]$"},
+      {"UTF-16, after a high surrogate, which goes with the rest",
+       utf16le(u"10 \U0001f600").substr(0, 10), "[10]$$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingSource source(c.input);
+    Streams s(source);
+    std::string log;
+    Word word;
+    for (int i = 0; i < 3; ++i)
+      log += s.in.read_word(&word) ? "[" + std::string(word.text) + "]" : "$";
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(s.in.error(), EIO);
+  }
+}
+
 TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
   TextSink screen;
   Writer out(screen);
