@@ -1,25 +1,10 @@
-// Starts fluid in the page. The first screen (the banner and the first
-// question, with its field focused) is the page's own HTML, shown at the
-// first paint; what is typed there stays in the field, and a line sent with
-// Enter before the program is ready waits for it in window.fluidEarly. The
-// program's loader and page.js, and the program itself, are gzipped in the
-// page: unpacked here with the browser's DecompressionStream, the program's
-// bytes left in window.fluidProgram and the scripts run.
+// Starts fluid in the page, once the rest of it has come (first.js keeps
+// what is typed meanwhile). The program's loader and page.js, and the
+// program itself, are gzipped in the page: unpacked here with the browser's
+// DecompressionStream, the program's bytes left in window.fluidProgram and
+// the scripts run.
 'use strict';
 (function () {
-  performance.mark('fluid-first-prompt');  // for bench/page.js: the first question shown, typing kept
-  const field = document.querySelector('#transcript input');
-  const early = window.fluidEarly = [];
-  const onEarlyKey = (event) => {
-    if (event.key === 'Enter' && !event.isComposing) {
-      event.preventDefault();
-      early.push(field.value);
-      field.value = '';
-    }
-  };
-  field.addEventListener('keydown', onEarlyKey);
-  window.fluidEndEarly = () => field.removeEventListener('keydown', onEarlyKey);
-
   function fail(why) {
     document.getElementById('problem').textContent = why;
     document.getElementById('transcript').textContent = '';

@@ -3,6 +3,8 @@
 //   the first screen   what the program writes before it first waits (the
 //                      banner and the first question), with the question's
 //                      field, so that they show, focused, at the first paint
+//   first.js           the script that shows the first screen and keeps
+//                      what is typed there, as soon as it has arrived
 //   boot.js            the small script that starts the rest
 //   the code           the program's loader (fluid.js) and page.js, gzipped,
 //                      in base64
@@ -40,6 +42,12 @@ async function firstScreen() {
   return read;
 }
 
+// A script of web/ as the page holds it, uncompressed: without its lines of
+// comment and its indentation, which the files keep for their readers.
+// Within a script, "</script" would end it early; "<\/script" means the same.
+const inline = (file) => read(path.join(web, file)).replace(/^[ \t]*\/\/.*\n/gm, '')
+  .replace(/^[ \t]+/gm, '').replace(/<\/script/g, '<\\/script');
+
 const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 // The transcript's first chunk as page.js makes it: a block per line, the
@@ -62,10 +70,10 @@ function screenHtml(text) {
   const wasm = fs.readFileSync(fluidJs.replace(/\.js$/, '.wasm'));
   const code = read(fluidJs).replace(/\n\/\/# sourceMappingURL=[^\n]*/g, '') + '\n' + read(path.join(web, 'page.js'));
   let page = read(path.join(web, 'page.html'));
-  // Within a script, "</script" would end it early; "<\/script" means the same.
   const parts = {
     'first-screen': screenHtml(screen),
-    'boot.js': read(path.join(web, 'boot.js')).replace(/<\/script/g, '<\\/script'),
+    'first.js': inline('first.js'),
+    'boot.js': inline('boot.js'),
     'code': packed(Buffer.from(code, 'utf8')),
     'program': packed(wasm),
   };

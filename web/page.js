@@ -55,6 +55,7 @@
     return;
   }
 
+  const keys = window.fluidKeys;  // first.js's
   const encoder = new TextEncoder();
   const kChunkLines = 100;     // lines in a chunk of the transcript
   const kNamedLines = 8;       // the most lines a field's name says: a pass and a message
@@ -206,9 +207,7 @@
       field.setAttribute('aria-labelledby', ids.join(' '));
     else
       field.setAttribute('aria-label', name || 'answer');
-    field.addEventListener('keydown', onKeyDown);
-    field.addEventListener('paste', onPaste);
-    field.addEventListener('beforeinput', onBeforeInput);
+    listen(field);
     // The new field takes the focus first, and the old one goes at once,
     // unchanged: a screen reader told of the focused field's going before
     // it is told of the new focus (Orca, with Chromium) moves its focus to
@@ -227,49 +226,18 @@
     return field;
   }
 
-  // Takes the text at the field's caret in place of its selection, as typing
-  // would; each line break in it (LF, CR LF or CR) sends the line it ends,
-  // tabs and all. The part after the last one stays in the field, for more.
-  function insert(text) {
-    const field = run.field;
-    const before = field.value.slice(0, field.selectionStart);
-    const after = field.value.slice(field.selectionEnd);
-    const lines = (before + text).split(/\r\n|\r|\n/);
-    const last = lines.pop();
-    for (const line of lines)
-      send(line);
-    field.value = last + after;
-    field.setSelectionRange(last.length, last.length);
-  }
-
-  function onPaste(event) {
-    const text = event.clipboardData && event.clipboardData.getData('text/plain');
-    if (text == null)
-      return;
-    event.preventDefault();  // a field of one line would drop the line breaks
-    insert(text);
-  }
-
-  // Text that an on-screen keyboard or an input method puts in at once, line
-  // breaks and all.
-  function onBeforeInput(event) {
-    if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
-      event.preventDefault();
-      enter();
-    } else if (typeof event.data === 'string' && /[\r\n]/.test(event.data) && event.cancelable) {
-      event.preventDefault();
-      insert(event.data);
-    }
+  // The field's keys: lines sent as first.js has them sent (window.fluidKeys:
+  // Enter, a paste, an on-screen keyboard's text), and Ctrl+D, Up and Down.
+  function listen(field) {
+    keys.attach(field, send);
+    field.addEventListener('keydown', onKeyDown);
   }
 
   function onKeyDown(event) {
-    if (run.keyWaiter || event.isComposing)
+    if (run.keyWaiter || keys.composed())
       return;  // the key at the end is the document's to take
     const field = run.field;
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      enter();
-    } else if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
+    if (event.key === 'd' && event.ctrlKey && !event.altKey && !event.metaKey) {
       if (field.value === '') {  // the end of the input, as at a terminal
         event.preventDefault();
         queue(null);
@@ -307,7 +275,21 @@
   function send(line) {
     run.history.push(line);
     run.recalled = run.history.length;
+    echo(line);
     queue(line);
+  }
+
+  // The dialogue as a console shows it, for the saved text: what the program
+  // wrote, and each line typed where a console echoes it, as it is typed.
+  // Lines given before the program first read (typed while it loaded, or
+  // kept from before a reload) are echoed where the program takes each, as
+  // if typed at its prompt; a line typed while some of those wait is echoed
+  // after them.
+  function echo(line) {
+    if (run.unechoed > 0)
+      ++run.unechoed;
+    else
+      run.console += line + '\n';
   }
 
   // A line for the program, or null for the end of the input; kept for a
@@ -333,6 +315,10 @@
       if (line === null) {
         run.queue.unshift(null);  // the end stays
         return null;
+      }
+      if (run.unechoed > 0) {
+        --run.unechoed;
+        run.console += line + '\n';
       }
       run.taking = encoder.encode(line + '\n');
       run.echo = null;
@@ -437,6 +423,7 @@
     }),
     fluidWrite: (fd, bytes) => {
       const text = (fd === 2 ? run.errorText : run.outputText).decode(bytes, {stream: true});
+      run.console += text;
       if (run.expected !== null) {
         if (fd === 1 && run.expected.startsWith(text)) {
           run.expected = run.expected.slice(text.length);  // shown already
@@ -467,7 +454,7 @@
   // a click to read it, or Tab past the field) goes to the field that waits,
   // and the focus with it; in other controls it stays theirs.
   document.addEventListener('keydown', (event) => {
-    if (!run || event.isComposing)
+    if (!run || keys.composed())
       return;
     if (run.keyWaiter) {
       if (event.key !== 'Tab' && !['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) {
@@ -539,12 +526,12 @@
         for (let b = 0; b * kKeptLines < k.count; ++b)
           lines.push(...JSON.parse(sessionStorage.getItem(keptBlock(b))));
         if (lines.length === k.count && lines.every((l) => l === null || typeof l === 'string'))
-          return {lines, key: k.key === true};
+          return {lines, key: k.key === true, draft: typeof k.draft === 'string' ? k.draft : ''};
       }
     } catch (e) {
       // nothing kept, or no storage, or a block missing: a fresh run
     }
-    return {lines: [], key: false};
+    return {lines: [], key: false, draft: ''};
   }
 
   // Keeps the answers once the page has done what it is doing: a paste of
@@ -556,23 +543,33 @@
       return;
     run.keeping = true;
     const r = run;
-    setTimeout(() => {
-      r.keeping = false;
-      if (r !== run)
-        return;
-      const lines = r.kept.lines;
-      try {
-        for (let b = Math.floor(r.keptCount / kKeptLines); b * kKeptLines < lines.length; ++b)
-          sessionStorage.setItem(keptBlock(b), JSON.stringify(lines.slice(b * kKeptLines, (b + 1) * kKeptLines)));
-        sessionStorage.setItem(kKept, JSON.stringify({count: lines.length, key: r.kept.key}));
-        r.keptCount = lines.length;
-      } catch (e) {
-        if (!r.notKept)
-          status.textContent = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
-        r.notKept = true;
-      }
-    }, 0);
+    setTimeout(() => keep(r), 0);
   }
+
+  // And at once as the page goes (a reload, or a tab that a phone may
+  // close once hidden), with what is half typed in the field.
+  function keep(r) {
+    if (!r || r !== run)
+      return;
+    r.keeping = false;
+    const lines = r.kept.lines;
+    try {
+      for (let b = Math.floor(r.keptCount / kKeptLines); b * kKeptLines < lines.length; ++b)
+        sessionStorage.setItem(keptBlock(b), JSON.stringify(lines.slice(b * kKeptLines, (b + 1) * kKeptLines)));
+      sessionStorage.setItem(kKept, JSON.stringify(
+          {count: lines.length, key: r.kept.key, draft: r.field ? r.field.value : ''}));
+      r.keptCount = lines.length;
+    } catch (e) {
+      if (!r.notKept)
+        status.textContent = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
+      r.notKept = true;
+    }
+  }
+  addEventListener('pagehide', () => keep(run));
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden')
+      keep(run);
+  });
 
   // Starts the program, with the answers kept from before a reload.
   async function start() {
@@ -584,10 +581,13 @@
         run.history.push(line);
       queue(line);
     }
+    run.unechoed = run.queue.length;
     for (const line of (window.fluidEarly || []).splice(0))  // sent while the program loaded
       send(line);
     run.recalled = run.history.length;
     run.kept.key = before.key;
+    if (before.draft !== '' && run.field.value === '')
+      run.field.value = before.draft;
     await runProgram();
   }
 
@@ -629,6 +629,8 @@
       keptCount: 0,      // how many of those lines are in sessionStorage
       keeping: false,    // whether they are to be kept soon
       notKept: false,    // whether keeping them failed
+      console: '',       // the dialogue as a console shows it
+      unechoed: 0,       // how many lines at the head of the queue are not in it yet
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
       draft: '',         // what was typed before Up was pressed
@@ -663,9 +665,7 @@
     run.asked = run.line.firstElementChild.textContent;
     run.expected = [...chunk.children].map((line) => line.textContent).join('\n');
     const field = run.line.querySelector('input');
-    field.addEventListener('keydown', onKeyDown);
-    field.addEventListener('paste', onPaste);
-    field.addEventListener('beforeinput', onBeforeInput);
+    listen(field);
     if (window.fluidEndEarly)
       window.fluidEndEarly();
     run.field = field;
@@ -741,14 +741,13 @@
     again.focus();
   }
 
-  // The dialogue as a text file, as a console shows it: what the program
-  // wrote, with each answer where it was typed.
+  // The dialogue as a text file, as a console shows it (see echo).
   function saveLink() {
     const link = document.createElement('a');
     link.id = 'save';
     link.textContent = 'Save the dialogue';
     link.download = 'fluid.txt';
-    link.href = URL.createObjectURL(new Blob([window.fluidScreen() + '\n'], {type: 'text/plain'}));
+    link.href = URL.createObjectURL(new Blob([run.console], {type: 'text/plain'}));
     return link;
   }
 

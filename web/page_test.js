@@ -158,8 +158,27 @@ function listenToLiveRegions() {
   }).observe(document, {subtree: true, childList: true, characterData: true});
 }
 
-// A new page with the program at its first prompt, network refused;
-// `before` runs in the page before its own scripts.
+// The page from a web server of the test's own, on this machine, as a school's
+// server or learning platform sends it: with the headers given, and, after
+// `pause` ms, a pause of that long after `before`, the part of the page up
+// to the first text it holds (as a slow network brings a page in parts).
+// Its address; close() ends it.
+const served = 'http://127.0.0.1:';
+async function serve({headers = {}, before = null, pause = 0} = {}) {
+  const page = fs.readFileSync(pageFile);
+  const cut = before === null ? page.length : page.indexOf(before) + before.length;
+  const server = require('http').createServer((request, response) => {
+    response.writeHead(200, Object.assign({'Content-Type': 'text/html; charset=utf-8'}, headers));
+    response.write(page.subarray(0, cut));
+    setTimeout(() => response.end(page.subarray(cut)), pause);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.unref();  // a check that fails before close() does not keep the tests from ending
+  return {url: `${served}${server.address().port}/fluid.html`, close: () => server.close()};
+}
+
+// A new page with the program at its first prompt, network refused (but for
+// the test's own server); `before` runs in the page before its own scripts.
 async function open(browser, viewport = {width: 820, height: 640}, before = null, file = pageFile) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
@@ -167,7 +186,7 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
-    if (url.startsWith('file:') || url.startsWith('data:')) {
+    if (url.startsWith('file:') || url.startsWith('data:') || url.startsWith(served)) {
       request.continue();
     } else {
       page.fetched.push(url);
@@ -177,7 +196,7 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
   await page.evaluateOnNewDocument(listenToLiveRegions);
   if (before)
     await page.evaluateOnNewDocument(before);
-  await page.goto('file://' + file);
+  await page.goto(file.startsWith(served) ? file : 'file://' + file);
   if (!before)
     await until(page, () => performance.getEntriesByName('fluid-ready').length > 0 &&
                 document.activeElement && document.activeElement.nodeName === 'INPUT' &&
@@ -404,6 +423,40 @@ function consoleOutput(input) {
   return run.stdout.toString();
 }
 
+// What a console shows of the console build of the page's own program
+// (fluid.js under node) on a pseudo-terminal (script(1)'s), each answer typed
+// once the program has written all it writes before it, with Enter; its
+// line ends as LF. The saved dialogue is to be this, byte for byte.
+function consoleTranscript(answers) {
+  const left = [...answers];
+  return new Promise((resolve, reject) => {
+    const quoted = (word) => `'${word.replace(/'/g, "'\\''")}'`;
+    const command = [process.execPath, path.join(__dirname, 'run-node.js'),
+                     path.join(path.dirname(pageFile), 'fluid.js')].map(quoted).join(' ');
+    const child = require('child_process').spawn('script', ['-qfec', command, '/dev/null'],
+                                                 {stdio: ['pipe', 'pipe', 'inherit']});
+    let shown = '';
+    let quiet = null;
+    const giveUp = setTimeout(() => {
+      child.kill();
+      reject(new Error('the console build did not end within 20 s: ' + JSON.stringify(shown)));
+    }, 20000);
+    child.stdout.on('data', (data) => {
+      shown += data;
+      clearTimeout(quiet);
+      quiet = setTimeout(() => left.length > 0 && child.stdin.write(left.shift() + '\r'), 150);
+    });
+    child.on('exit', () => {
+      clearTimeout(quiet);
+      clearTimeout(giveUp);
+      resolve(shown.replace(/\r\n/g, '\n'));
+    });
+  });
+}
+
+// The text that the page's "Save the dialogue" saves.
+const savedText = (page) => page.evaluate(async () => (await fetch(document.getElementById('save').href)).text());
+
 // A check that runs in Chromium only, for the reason given.
 const chromiumOnly = (why, check) => (browser) => firefox ? {skipped: why} : check(browser);
 
@@ -444,6 +497,129 @@ const checks = [
     if ((await fieldValue(page)) !== '4')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
     await page.close();
+    return problems;
+  }],
+  ['on a slow network, what is typed and pasted before the page has come reaches the program line by line', async (browser) => {
+    const problems = [];
+    // The page up to its first script, then, 4 s later, the rest (the program).
+    const server = await serve({before: '</script>', pause: 4000});
+    const page = await browser.newPage();
+    const loaded = page.goto(server.url);  // which waits for the whole page
+    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT',
+                'the first field focused');
+    if (await page.evaluate(() => typeof window.fluidRunning === 'function'))
+      problems.push('the page came whole at once: the test shows nothing');
+    for (const answer of ['10', '4', 'n']) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await putIn(page, '1\n3\nn\n2', 'paste');
+    await loaded;
+    const expected = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + `n\n${F}`;
+    await until(page, (t) => window.fluidScreen() === t, 'the answers taken', expected)
+      .catch(async () => problems.push('once come: ' + JSON.stringify(await screenText(page))));
+    if ((await fieldValue(page)) !== '2')
+      problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    server.close();
+    return problems;
+  }],
+  ['a strict Content-Security-Policy: the page says why fluid cannot run, and shows no field', async (browser) => {
+    const problems = [];
+    const server = await serve({headers: {'Content-Security-Policy': "default-src 'self'"}});
+    const page = await open(browser, undefined, () => {}, server.url);
+    await page.waitForFunction(() => document.readyState === 'complete');
+    const shown = await page.evaluate(() => ['#help', '#transcript', '#no-script'].filter((s) => {
+      const e = document.querySelector(s);
+      return e && e.getClientRects().length > 0;
+    }));
+    if (shown.join(' ') !== '#no-script')
+      problems.push('shown: ' + shown.join(' '));
+    const text = await page.$eval('#no-script', (e) => e.textContent.replace(/\s+/g, ' '));
+    if (!/JavaScript/.test(text) || !/Content-Security-Policy/.test(text))
+      problems.push('the message: ' + JSON.stringify(text));
+    if (await page.evaluate(() => document.activeElement && document.activeElement.nodeName === 'INPUT'))
+      problems.push('a field has the focus');
+    await page.close();
+    server.close();
+    return problems;
+  }],
+  ['the saved dialogue is what a console shows, byte for byte', async (browser) => {
+    const problems = [];
+    // Answers on one line, blanks alone, an empty line, a refused word.
+    const answers = ['3 abc', '   ', '2', 'n', '7 2 n', '', '10', '4', 'y'];
+    const page = await open(browser);
+    for (const answer of answers) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    const saved = await savedText(page);
+    const shown = await consoleTranscript(answers);
+    if (saved !== shown)
+      problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(shown));
+    await page.close();
+    return problems;
+  }],
+  ['a reload in the instant after Enter keeps the answer, and what is half typed', async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    await page.reload();  // at once
+    const taken = banner + `${F}10\n${A}`;
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'the answer again', taken)
+      .catch(async () => problems.push('after a reload: ' + JSON.stringify(await screenText(page))));
+    await page.keyboard.type('4');
+    await page.reload();
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'the dialogue again', taken)
+      .catch(async () => problems.push('after a second reload: ' + JSON.stringify(await screenText(page))));
+    if ((await fieldValue(page)) !== '4')
+      problems.push('half typed, then reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
+  ['an Enter that ends an input method\'s composition sends nothing; the Enter after it does', async (browser) => {
+    const problems = [];
+    // Chromium's order: the Enter's keydown while composing, then a line
+    // break put in once it has ended; Safari's: the composition ends, then
+    // the Enter comes as key code 229. Each time the composed text then
+    // stands in the field.
+    const orders = {
+      'Chromium': ['compositionstart', ['keydown', true, 13], 'beforeinput', 'compositionend'],
+      'Safari': ['compositionstart', 'compositionend', ['keydown', false, 229], 'beforeinput'],
+    };
+    for (const [order, events] of Object.entries(orders)) {
+      const page = await open(browser);
+      await page.evaluate((events) => {
+        const field = document.activeElement;
+        for (const e of events) {
+          if (e === 'beforeinput') {
+            field.dispatchEvent(new InputEvent('beforeinput',
+                {inputType: 'insertLineBreak', cancelable: true, bubbles: true}));
+          } else if (Array.isArray(e)) {
+            const key = new KeyboardEvent('keydown',
+                {key: 'Enter', isComposing: e[1], cancelable: true, bubbles: true});
+            Object.defineProperty(key, 'keyCode', {value: e[2]});
+            field.dispatchEvent(key);
+          } else {
+            field.dispatchEvent(new CompositionEvent(e, {data: 'ni', bubbles: true}));
+          }
+        }
+        field.value = 'ni';  // the composition's text, committed
+      }, events);
+      await new Promise((r) => setTimeout(r, 100));
+      if ((await screenText(page)) !== banner + F)
+        problems.push(`${order}: the composition's Enter sent: ` + JSON.stringify(await screenText(page)));
+      await page.keyboard.press('Enter');
+      const refused = banner + `${F}ni\nfluid: not a number: ni\n${F}`;
+      await until(page, (t) => window.fluidScreen() === t, 'the answer, once', refused)
+        .catch(async () => problems.push(`${order}: then Enter: ` + JSON.stringify(await screenText(page))));
+      await page.close();
+    }
     return problems;
   }],
   ['a first screen other than what the program writes gives way to what it wrote', async (browser) => {
@@ -517,10 +693,10 @@ const checks = [
     await page.reload();
     await until(page, () => !window.fluidRunning() && document.activeElement.id === 'start-again', 'the end again')
       .catch(async () => problems.push('a reload after the end: ' + JSON.stringify(await screenText(page))));
-    const saved = await page.evaluate(async () => (await fetch(document.getElementById('save').href)).text());
-    const dialogue = before.replace(/\n$/, '') + '3\n' + `${OUT}3.00\n` + question + 'y\n\n';
+    const saved = await savedText(page);
+    const dialogue = await consoleTranscript(['2,5\t4\tn', '10 4 n', '9', '3 y']);
     if (saved !== dialogue)
-      problems.push('saved: ' + JSON.stringify(saved));
+      problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(dialogue));
     if ((await page.$eval('#save', (a) => a.download)) !== 'fluid.txt')
       problems.push('the saved file is not named fluid.txt');
     await page.keyboard.press('Enter');  // Start again
