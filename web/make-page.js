@@ -42,11 +42,12 @@ async function firstScreen() {
   return read;
 }
 
-// A script of web/ as the page holds it, uncompressed: without its lines of
-// comment and its indentation, which the files keep for their readers.
-// Within a script, "</script" would end it early; "<\/script" means the same.
+// A script of web/ as the page holds it, uncompressed: without its comments
+// (whole lines, and those after a statement's end) and its indentation, which
+// the files keep for their readers. Within a script, "</script" would end it
+// early; "<\/script" means the same.
 const inline = (file) => read(path.join(web, file)).replace(/^[ \t]*\/\/.*\n/gm, '')
-  .replace(/^[ \t]+/gm, '').replace(/<\/script/g, '<\\/script');
+  .replace(/([;{,])[ \t]+\/\/ .*$/gm, '$1').replace(/^[ \t]+/gm, '').replace(/<\/script/g, '<\\/script');
 
 const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
@@ -69,7 +70,8 @@ function screenHtml(text) {
   const screen = await firstScreen();
   const wasm = fs.readFileSync(fluidJs.replace(/\.js$/, '.wasm'));
   const code = read(fluidJs).replace(/\n\/\/# sourceMappingURL=[^\n]*/g, '') + '\n' + read(path.join(web, 'page.js'));
-  let page = read(path.join(web, 'page.html'));
+  // Its style's comments, too, are for the file's readers.
+  let page = read(path.join(web, 'page.html')).replace(/\/\*(?!@)[\s\S]*?\*\/\n?/g, '');
   const parts = {
     'first-screen': screenHtml(screen),
     'first.js': inline('first.js'),

@@ -231,6 +231,7 @@
   function listen(field) {
     keys.attach(field, send);
     field.addEventListener('keydown', onKeyDown);
+    field.addEventListener('input', keepFieldInView);  // after reading back
   }
 
   function onKeyDown(event) {
@@ -245,8 +246,30 @@
     } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.altKey) {
       event.preventDefault();
       recall(event.key === 'ArrowUp' ? -1 : 1);
+    } else if (!event.altKey && !event.metaKey && !event.shiftKey &&
+               (((event.key === 'PageUp' || event.key === 'PageDown') && !event.ctrlKey) ||
+                ((event.key === 'Home' || event.key === 'End') && event.ctrlKey))) {
+      // The field is one line: these read back through the lesson, as on
+      // the page's text, the focus staying in the field (Firefox leaves
+      // them to the field, where they do nothing). Typing brings it back
+      // into view.
+      event.preventDefault();
+      if (event.ctrlKey)
+        window.scrollTo(0, event.key === 'Home' ? 0 : document.documentElement.scrollHeight);
+      else
+        window.scrollBy(0, (event.key === 'PageUp' ? -0.875 : 0.875) * window.innerHeight);
     }
   }
+
+  // A view that changes size (a phone turned, an on-screen keyboard shown or
+  // gone) keeps the field that waits in view, where it has the focus.
+  function keepFieldInView() {
+    if (run && run.field && document.activeElement === run.field)
+      run.field.scrollIntoView({block: 'nearest'});
+  }
+  addEventListener('resize', keepFieldInView);
+  if (window.visualViewport)
+    visualViewport.addEventListener('resize', keepFieldInView);
 
   function enter() {
     const line = run.field.value;
@@ -475,11 +498,14 @@
       run.field.setRangeText(event.key, run.field.selectionStart, run.field.selectionEnd, 'end');
   }, true);
 
-  // Whether the focus is on the page itself, in no control.
+  // Whether the focus is on the page itself, in no control: the transcript
+  // (which Tab reaches, to read back through it by the keys that scroll)
+  // counts as the page's text.
   function onText(element) {
-    return !element || element === document.body || element === document.documentElement ||
-           !(element.isContentEditable ||
-             element.closest('button, a[href], input, select, textarea, [tabindex], summary'));
+    if (!element || element === document.body || element === document.documentElement)
+      return true;
+    const control = element.closest('button, a[href], input, select, textarea, [tabindex], summary');
+    return !element.isContentEditable && (!control || control === transcript);
   }
 
   // The key's click or tap anywhere on the page but on a control ends the
@@ -560,8 +586,11 @@
           {count: lines.length, key: r.kept.key, draft: r.field ? r.field.value : ''}));
       r.keptCount = lines.length;
     } catch (e) {
+      // Said once, after what the status says (the key wait's "Press a
+      // key", say), not in its place.
       if (!r.notKept)
-        status.textContent = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
+        status.append((status.textContent ? ' ' : '') +
+                      'This browser keeps nothing for this page: a reload starts fluid afresh.');
       r.notKept = true;
     }
   }
@@ -737,8 +766,52 @@
     status.appendChild(again);
     status.appendChild(document.createTextNode(' '));
     status.appendChild(saveLink());
+    status.appendChild(document.createTextNode(' '));
+    status.appendChild(copyButton());
+    // A page that holds this one in a frame may allow it no downloads (a
+    // sandbox), and the browser then says nothing: the copy reaches the
+    // student all the same.
+    if (window.top !== window.self)
+      status.appendChild(document.createTextNode(
+          ' Should no file come (the page that holds this one may allow no downloads), ' +
+          'copy the dialogue, and paste it where your work goes.'));
     document.title = 'fluid (ended)';
     again.focus();
+  }
+
+  // The saved text on the clipboard, by the clipboard's API or, where a
+  // frame is not allowed that, by the older copy command; or, where neither
+  // may copy, a word on what to do.
+  function copyButton() {
+    const button = document.createElement('button');
+    button.id = 'copy';
+    button.textContent = 'Copy the dialogue';
+    const text = run.console;
+    const said = document.createElement('span');
+    button.addEventListener('click', async () => {
+      let copied = false;
+      try {
+        await navigator.clipboard.writeText(text);
+        copied = true;
+      } catch (e) {
+        const area = document.createElement('textarea');
+        area.value = text;
+        area.setAttribute('readonly', '');
+        status.appendChild(area);
+        area.select();
+        try {
+          copied = document.execCommand('copy');
+        } catch (e2) {
+          copied = false;
+        }
+        area.remove();
+        button.focus();
+      }
+      said.textContent = copied ? ' Copied.' :
+          ' This browser may not copy here: select the dialogue above, copy it, and paste it where your work goes.';
+      button.after(said);
+    });
+    return button;
   }
 
   // The dialogue as a text file, as a console shows it (see echo).

@@ -164,10 +164,18 @@ function listenToLiveRegions() {
 // to the first text it holds (as a slow network brings a page in parts).
 // Its address; close() ends it.
 const served = 'http://127.0.0.1:';
-async function serve({headers = {}, before = null, pause = 0} = {}) {
+// Any other address gives a page that holds fluid.html in a frame whose
+// attributes `frame` gives.
+async function serve({headers = {}, before = null, pause = 0, frame = ''} = {}) {
   const page = fs.readFileSync(pageFile);
   const cut = before === null ? page.length : page.indexOf(before) + before.length;
   const server = require('http').createServer((request, response) => {
+    if (request.url !== '/fluid.html') {
+      response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
+      response.end(`<!DOCTYPE html><title>a lesson</title><iframe ${frame} src="/fluid.html" ` +
+                   'style="width: 700px; height: 500px"></iframe>');
+      return;
+    }
     response.writeHead(200, Object.assign({'Content-Type': 'text/html; charset=utf-8'}, headers));
     response.write(page.subarray(0, cut));
     setTimeout(() => response.end(page.subarray(cut)), pause);
@@ -544,6 +552,49 @@ const checks = [
     server.close();
     return problems;
   }],
+  ['in a sandboxed frame that allows no downloads, the dialogue can be copied, as a console shows it', async (browser) => {
+    const problems = [];
+    const server = await serve({frame: 'sandbox="allow-scripts"'});
+    const page = await open(browser, undefined, () => {}, server.url.replace('fluid.html', 'lesson.html'));
+    await until(page, () => document.querySelector('iframe').contentWindow !== null, 'the frame');
+    const frame = page.frames().find((f) => f.url().endsWith('/fluid.html'));
+    await until(frame, () => document.activeElement && document.activeElement.nodeName === 'INPUT',
+                'the first field in the frame');
+    const answers = ['10 4 n', '1 3 y'];
+    for (const answer of answers) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await page.keyboard.press('KeyK');
+    await until(frame, () => document.getElementById('copy') !== null, 'the end');
+    const note = await frame.evaluate(() => document.getElementById('status').textContent);
+    if (!/no downloads/.test(note))
+      problems.push('in a frame, the end says ' + JSON.stringify(note));
+    // A click of the mouse, where the button is on the screen.
+    const at = await frame.evaluate(() => {
+      const button = document.getElementById('copy');
+      button.scrollIntoView({block: 'center'});
+      const r = button.getBoundingClientRect();
+      return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+    });
+    const origin = await page.evaluate(() => {
+      const f = document.querySelector('iframe');
+      const r = f.getBoundingClientRect();
+      return {x: r.x + f.clientLeft, y: r.y + f.clientTop};
+    });
+    await page.mouse.click(origin.x + at.x, origin.y + at.y);
+    await until(frame, () => /Copied|may not copy/.test(document.getElementById('status').textContent), 'a word on the copy');
+    const said = await frame.evaluate(() => document.getElementById('status').textContent);
+    if (!/Copied\./.test(said))
+      problems.push('the copy: ' + JSON.stringify(said));
+    const copied = await fromClipboard(page);
+    const shown = await consoleTranscript(answers);
+    if (copied !== shown)
+      problems.push('copied: ' + JSON.stringify(copied) + '\n  where a console shows ' + JSON.stringify(shown));
+    await page.close();
+    server.close();
+    return problems;
+  }],
   ['the saved dialogue is what a console shows, byte for byte', async (browser) => {
     const problems = [];
     // Answers on one line, blanks alone, an empty line, a refused word.
@@ -832,7 +883,8 @@ const checks = [
     for (const [prompt, answer] of steps) {
       await until(page, () => document.activeElement.nodeName === 'INPUT' &&
                   document.activeElement !== window.answered &&
-                  document.activeElement.hasAttribute('aria-labelledby'), 'the field of ' + prompt)
+                  (document.activeElement.hasAttribute('aria-labelledby') ||
+                   document.activeElement.hasAttribute('aria-label')), 'the field of ' + prompt)
         .catch(() => {});
       const name = await focusedName(page);
       names.push(name);
@@ -901,6 +953,69 @@ const checks = [
     await page.close();
     return problems;
   }],
+  ['keyboard only: PageUp and Ctrl+Home in the field read back, typing comes back; Shift+Tab reaches the dialogue', async (browser) => {
+    const page = await open(browser, {width: 820, height: 400});
+    const problems = [];
+    await putIn(page, lesson(20), 'paste');
+    await until(page, (out) => window.fluidScreen().split(out).length === 21 &&
+                document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
+    const scrolled = () => page.evaluate(() => window.scrollY);
+    const onField = () => page.evaluate(() => document.activeElement.nodeName === 'INPUT');
+    const fieldInView = () => page.evaluate(() => {
+      const r = document.activeElement.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= window.innerHeight;
+    });
+    const bottom = await scrolled();
+    await page.keyboard.press('PageUp');
+    await new Promise((r) => setTimeout(r, 100));
+    if (!(await scrolled() < bottom))
+      problems.push(`PageUp in the field does not scroll (${bottom} to ${await scrolled()})`);
+    await ctrl(page, 'Home');
+    await new Promise((r) => setTimeout(r, 100));
+    if ((await scrolled()) !== 0)
+      problems.push(`Ctrl+Home in the field scrolls to ${await scrolled()}, not the top`);
+    if (!(await onField()))
+      problems.push('the keys took the focus from the field');
+    await page.keyboard.type('7');
+    await new Promise((r) => setTimeout(r, 100));
+    if (!(await fieldInView()))
+      problems.push('typing after reading back does not bring the field into view');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    if ((await page.evaluate(() => document.activeElement.id)) !== 'transcript')
+      problems.push('Shift+Tab from the field reaches ' + await page.evaluate(() => document.activeElement.id));
+    await page.keyboard.type('2');
+    if (!(await onField()) || (await fieldValue(page)) !== '72')
+      problems.push('typing on the dialogue gives the field ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
+  ['the field that waits stays in view when the view changes size (a phone turned, a keyboard shown)', async (browser) => {
+    const problems = [];
+    const phone = (width, height) => ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
+    const page = await open(browser, phone(390, 844));
+    await putIn(page, lesson(30), 'paste');
+    await until(page, (out) => window.fluidScreen().split(out).length === 31 &&
+                document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
+    await page.keyboard.type('12');
+    for (const to of [phone(844, 390), phone(844, 200), phone(390, 844), phone(390, 400)]) {
+      await page.setViewport(to);
+      await new Promise((r) => setTimeout(r, 300));
+      const box = await page.evaluate(() => {
+        const r = document.activeElement.getBoundingClientRect();
+        const view = window.visualViewport || {offsetTop: 0, height: window.innerHeight};
+        return {top: r.top, bottom: r.bottom, viewTop: view.offsetTop, viewBottom: view.offsetTop + view.height};
+      });
+      if (box.top < box.viewTop || box.bottom > box.viewBottom + 1)
+        problems.push(`at ${to.width} x ${to.height}, the field is at ${box.top} to ${box.bottom}, ` +
+                      `the view ${box.viewTop} to ${box.viewBottom}`);
+    }
+    if ((await fieldValue(page)) !== '12')
+      problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
   ['Up recalls the lines of this run, and nothing after Start again', async (browser) => {
     const page = await open(browser);
     const problems = [];
@@ -924,6 +1039,104 @@ const checks = [
     if ((await fieldValue(page)) !== '')
       problems.push('Up after Start again recalls ' + JSON.stringify(await fieldValue(page)));
     await page.close();
+    return problems;
+  }],
+  ['the key wait is not ended by Tab, a modifier alone, or a key of an input method\'s composition', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.keyboard.type('1 1 y');
+    await page.keyboard.press('Enter');
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    for (const key of ['Shift', 'Control', 'Alt'])
+      await page.keyboard.press(key);
+    // Tab as an event (headless Firefox would give the real key to its toolbar).
+    await page.evaluate(() => {
+      const key = (init) => document.activeElement.dispatchEvent(
+          new KeyboardEvent('keydown', Object.assign({bubbles: true, cancelable: true}, init)));
+      key({key: 'Tab'});
+      document.dispatchEvent(new CompositionEvent('compositionstart', {data: 'n'}));
+      key({key: 'n', isComposing: true});
+      document.dispatchEvent(new CompositionEvent('compositionend', {data: 'n'}));
+    });
+    await new Promise((r) => setTimeout(r, 100));
+    if (!(await page.evaluate(() => window.fluidRunning())))
+      problems.push('ended by Tab, a modifier or a key composing');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end by a key')
+      .catch(() => problems.push('a key then does not end it'));
+    await page.close();
+    return problems;
+  }],
+  ['each field is a field of its own kind: no spelling, capitals or corrections, Enter to send', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    const kind = () => page.evaluate(() => ['autocomplete', 'spellcheck', 'autocapitalize', 'autocorrect',
+                                             'enterkeyhint'].map((a) => document.activeElement.getAttribute(a)).join(' '));
+    const first = await kind();
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    await until(page, (t) => window.fluidScreen() === t, 'the second field', banner + `${F}10\n${A}`);
+    for (const [which, got] of [['first', first], ['second', await kind()]])
+      if (got !== 'off false none off send')
+        problems.push(`the ${which} field: ${got}`);
+    await page.close();
+    return problems;
+  }],
+  ['a paste with the caret inside typed text; Up, then Down, gives back what was typed', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.keyboard.type('1234');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await putIn(page, '5\n6', 'paste');
+    await until(page, (t) => window.fluidScreen() === t, 'the line up to the paste\'s line break', banner + `${F}125\n${A}`)
+      .catch(async () => problems.push('pasted inside: ' + JSON.stringify(await screenText(page))));
+    if ((await fieldValue(page)) !== '634')
+      problems.push('pasted inside, the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowDown');
+    if ((await fieldValue(page)) !== '634')
+      problems.push('Up, then Down, gives ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    return problems;
+  }],
+  ['a paste of 400 blank lines, and the dialogue goes on', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await putIn(page, '\n'.repeat(400) + '10 4 y\n', 'paste');
+    await until(page, (end) => window.fluidScreen().endsWith(end), 'the result', `${OUT}2.50\n` + question + 'y\n')
+      .catch(async () => problems.push('after it: ' + JSON.stringify((await screenText(page)).slice(-200))));
+    await page.close();
+    return problems;
+  }],
+  ['a reload after exactly 100 lines, and after Ctrl+D; with storage refused, Start again still starts', async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    await putIn(page, '1 1 n\n'.repeat(99) + '7\n', 'paste');  // lines 1 to 100: one block whole
+    await until(page, (out, end) => window.fluidScreen().split(out).length === 100 &&
+                window.fluidScreen().endsWith(end), 'the lines', OUT, `7\n${A}`);
+    await new Promise((r) => setTimeout(r, 100));
+    const before = await screenText(page);
+    await page.reload();
+    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+                'the 100 lines again', before)
+      .catch(async () => problems.push('after 100 lines: ' + JSON.stringify((await screenText(page)).slice(-200))));
+    await ctrl(page, 'KeyD');
+    await until(page, () => !window.fluidRunning(), 'the end of the input');
+    const ended = await screenText(page);
+    await page.reload();
+    await until(page, (t) => !window.fluidRunning() && window.fluidScreen() === t, 'the end again', ended)
+      .catch(async () => problems.push('after Ctrl+D: ' + JSON.stringify((await screenText(page)).slice(-200))));
+    await page.close();
+    const refused = await open(browser, undefined, () => {
+      Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
+    });
+    await until(refused, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    await finish(refused);
+    await refused.keyboard.press('Enter');  // Start again
+    await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
+      .catch(() => problems.push('with storage refused, Start again does not start'));
+    await refused.close();
     return problems;
   }],
   ['the key wait ends by a key or a tap, a click on the page, or a key after the focus left the field; ' +
