@@ -117,6 +117,8 @@ const pastes = [
    screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: ''},
   {name: 'words after the exit question\'s y show with it', text: '10 4 y and more\n', how: 'paste',
    screen: banner + pass('10', '4', '2.50') + 'y and more\n', field: ''},
+  {name: 'an answer that ends in V, with blanks after it: the word shows, without the blanks',
+   text: '1 1 nV  \n', how: 'paste', screen: banner + pass('1', '1', '1.00') + `nV\n${F}`, field: ''},
   {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
    screen: banner + `${F}10\n${A}4\n${OUT}2.50\n` + question, field: ''},
 ];
@@ -1343,6 +1345,24 @@ const checks = [
       fs.rmSync(profile, {recursive: true, force: true});
     }
     return shown.join(' ') === '#no-script' ? [] : ['shown: ' + shown.join(' ')];
+  }],
+  ['a fault of the program is said as one, not as a plain end', async (browser) => {
+    // The decoder of the program's output fails at its first write, as a
+    // fault would (boot.js's, which decodes page.js whole, works).
+    const page = await open(browser, undefined, () => {
+      const decode = TextDecoder.prototype.decode;
+      TextDecoder.prototype.decode = function (...a) {
+        if (a[1] && a[1].stream)
+          throw new Error('broken');
+        return decode.apply(this, a);
+      };
+    });
+    const problems = [];
+    await until(page, () => /fault/.test(document.getElementById('problem').textContent), 'the fault said')
+      .catch(async () => problems.push('said: ' + JSON.stringify(await page.$eval('#problem', (e) => e.textContent)) +
+                                       ', ' + JSON.stringify(await page.$eval('#status', (e) => e.textContent))));
+    await page.close();
+    return problems;
   }],
   ['without WebAssembly the page says what is missing', async (browser) => {
     const page = await open(browser, undefined, () => { delete window.WebAssembly; });
