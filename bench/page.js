@@ -216,7 +216,7 @@ async function echoes(browser, file) {
       const page = await browser.newPage();
       await page.goto('file://' + file);
       // The page's marks of its first question on screen, typing going to
-      // its field (web/boot.js), and of the program's first wait there
+      // its field (web/first.js), and of the program's first wait there
       // (web/page.js).
       await page.waitForFunction(() => performance.getEntriesByName('fluid-ready').length > 0);
       times.push(await page.evaluate(() => ['fluid-first-prompt', 'fluid-ready'].map(
