@@ -309,7 +309,7 @@
   // if typed at its prompt; a line typed while some of those wait is echoed
   // after them.
   function echo(line) {
-    if (run.unechoed > 0)
+    if (run.unechoed > 0 || !run.read)
       ++run.unechoed;
     else
       run.console += line + '\n';
@@ -425,6 +425,7 @@
 
   const host = {
     fluidRead: (n) => new Promise((resolve) => {
+      run.read = true;
       const confirmed = confirmFirstScreen();
       if (run.taking || run.queue.length > 0) {
         takeSoon(n, resolve);
@@ -610,7 +611,7 @@
         run.history.push(line);
       queue(line);
     }
-    run.unechoed = run.queue.length;
+    run.unechoed = run.queue.length;  // and those sent before the first read, in echo
     for (const line of (window.fluidEarly || []).splice(0))  // sent while the program loaded
       send(line);
     run.recalled = run.history.length;
@@ -660,6 +661,7 @@
       notKept: false,    // whether keeping them failed
       console: '',       // the dialogue as a console shows it
       unechoed: 0,       // how many lines at the head of the queue are not in it yet
+      read: false,       // whether the program has read yet
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
       draft: '',         // what was typed before Up was pressed
