@@ -298,7 +298,6 @@
   function send(line) {
     run.history.push(line);
     run.recalled = run.history.length;
-    echo(line);
     queue(line);
   }
 
@@ -315,9 +314,11 @@
       run.console += line + '\n';
   }
 
-  // A line for the program, or null for the end of the input; kept for a
-  // reload of the page.
+  // A line for the program, or null for the end of the input: echoed for
+  // the saved text, and kept for a reload of the page.
   function queue(line) {
+    if (line !== null)
+      echo(line);
     run.queue.push(line);
     run.kept.lines.push(line);
     keepSoon();
@@ -611,7 +612,6 @@
         run.history.push(line);
       queue(line);
     }
-    run.unechoed = run.queue.length;  // and those sent before the first read, in echo
     for (const line of (window.fluidEarly || []).splice(0))  // sent while the program loaded
       send(line);
     run.recalled = run.history.length;
@@ -660,7 +660,7 @@
       keeping: false,    // whether they are to be kept soon
       notKept: false,    // whether keeping them failed
       console: '',       // the dialogue as a console shows it
-      unechoed: 0,       // how many lines at the head of the queue are not in it yet
+      unechoed: 0,       // how many lines at the head of the queue are not in it yet (see echo)
       read: false,       // whether the program has read yet
       history: [],       // the lines sent in this run, for Up and Down
       recalled: 0,       // which of them the field shows; history.length for none
