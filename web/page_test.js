@@ -4,8 +4,10 @@
 // zoomed on a phone, by keyboard alone, and as a screen reader meets it (the
 // focused field's name in the browser's accessibility tree, the text added
 // to live regions), with axe-core.
-//   node page_test.js [--browser chromium|firefox] [--only TEXT] path/to/fluid.html [screenshot.png]
-// (--only TEXT: only the checks whose names have TEXT in them)
+//   node page_test.js [--browser chromium|firefox] [--only TEXT] [--mutant] path/to/fluid.html [screenshot.png]
+// (--only TEXT: only the checks whose names have TEXT in them; --mutant: the
+// page holds a mutation tester's mutants, so its size says nothing, and the
+// tests stop at the first that fails: see mutant-test.js)
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -15,6 +17,7 @@ const puppeteer = require('puppeteer-core');
 const args = process.argv.slice(2);
 const browserName = args[0] === '--browser' ? args.splice(0, 2)[1] : 'chromium';
 const only = args[0] === '--only' ? args.splice(0, 2)[1] : '';
+const mutant = args[0] === '--mutant' && args.splice(0, 1).length > 0;
 const pageFile = path.resolve(args[0]);
 const screenshot = args[1];
 const firefox = browserName === 'firefox';
@@ -188,8 +191,9 @@ async function serve({headers = {}, before = null, pause = 0, frame = ''} = {}) 
 }
 
 // A new page with the program at its first prompt, network refused (but for
-// the test's own server); `before` runs in the page before its own scripts.
-async function open(browser, viewport = {width: 820, height: 640}, before = null, file = pageFile) {
+// the test's own server); `before` runs in the page before its own scripts,
+// given `arg`.
+async function open(browser, viewport = {width: 820, height: 640}, before = null, file = pageFile, arg = undefined) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   page.fetched = [];
@@ -205,7 +209,7 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
   });
   await page.evaluateOnNewDocument(listenToLiveRegions);
   if (before)
-    await page.evaluateOnNewDocument(before);
+    await page.evaluateOnNewDocument(before, arg);
   await page.goto(file.startsWith(served) ? file : 'file://' + file);
   if (!before)
     await until(page, () => performance.getEntriesByName('fluid-ready').length > 0 &&
@@ -435,8 +439,8 @@ function consoleOutput(input) {
 
 // What a console shows of the console build of the page's own program
 // (fluid.js under node) on a pseudo-terminal (script(1)'s), each answer typed
-// once the program has written all it writes before it, with Enter; its
-// line ends as LF. The saved dialogue is to be this, byte for byte.
+// once the program has written all it writes before it, with Enter (null
+// for Ctrl+D); its line ends as LF. The saved dialogue is to be this, byte for byte.
 function consoleTranscript(answers) {
   const left = [...answers];
   return new Promise((resolve, reject) => {
@@ -454,7 +458,12 @@ function consoleTranscript(answers) {
     child.stdout.on('data', (data) => {
       shown += data;
       clearTimeout(quiet);
-      quiet = setTimeout(() => left.length > 0 && child.stdin.write(left.shift() + '\r'), 150);
+      quiet = setTimeout(() => {
+        if (left.length > 0) {
+          const answer = left.shift();
+          child.stdin.write(answer === null ? '\x04' : answer + '\r');  // null: Ctrl+D, the end of the input
+        }
+      }, 150);
     });
     child.on('exit', () => {
       clearTimeout(quiet);
@@ -497,6 +506,8 @@ const checks = [
     const name = await focusedName(page);
     if (name === null || !/^Program of fluid.*Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
       problems.push('at load the focused field is named ' + JSON.stringify(name));
+    if (await page.$eval('#no-script', (e) => e.getClientRects().length > 0))
+      problems.push('the message for a browser without JavaScript shows');
     if (await page.evaluate(() => performance.getEntriesByName('fluid-ready').length > 0))
       problems.push('the program was ready at once: the test shows nothing');
     await page.keyboard.type('10');
@@ -608,20 +619,27 @@ const checks = [
   }],
   ['the saved dialogue is what a console shows, byte for byte', async (browser) => {
     const problems = [];
-    // Answers on one line, blanks alone, an empty line, a refused word.
-    const answers = ['3 abc', '   ', '2', 'n', '7 2 n', '', '10', '4', 'y'];
-    const page = await open(browser);
-    for (const answer of answers) {
-      await page.keyboard.type(answer);
-      await page.keyboard.press('Enter');
+    // Answers on one line, blanks alone, an empty line, a refused word; and
+    // a run ended by Ctrl+D (null).
+    for (const answers of [['3 abc', '   ', '2', 'n', '7 2 n', '', '10', '4', 'y'], ['10', '4', 'n', null]]) {
+      const page = await open(browser);
+      for (const answer of answers) {
+        if (answer === null) {
+          await ctrl(page, 'KeyD');
+        } else {
+          await page.keyboard.type(answer);
+          await page.keyboard.press('Enter');
+        }
+      }
+      if (answers[answers.length - 1] !== null)
+        await page.keyboard.press('KeyK');
+      await until(page, () => !window.fluidRunning(), 'the end');
+      const saved = await savedText(page);
+      const shown = await consoleTranscript(answers);
+      if (saved !== shown)
+        problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(shown));
+      await page.close();
     }
-    await page.keyboard.press('KeyK');
-    await until(page, () => !window.fluidRunning(), 'the end');
-    const saved = await savedText(page);
-    const shown = await consoleTranscript(answers);
-    if (saved !== shown)
-      problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(shown));
-    await page.close();
     return problems;
   }],
   ['a reload in the instant after Enter keeps the answer, and what is half typed', async (browser) => {
@@ -702,7 +720,7 @@ const checks = [
     fs.rmSync(other);
     return problems;
   }],
-  ['typing with the focus on the page\'s text goes to the field that waits', async (browser) => {
+  ['typing, and Enter, with the focus on the page\'s text go to the field that waits', async (browser) => {
     const problems = [];
     const ways = {
       'a click on the text': (page) => page.mouse.click(30, 20),
@@ -714,6 +732,7 @@ const checks = [
       if (await page.evaluate(() => document.activeElement.nodeName === 'INPUT'))
         problems.push(`${how}: the focus stayed in the field`);
       await page.keyboard.type('10');
+      await leave(page);  // and Enter there, too, sends the field's line
       await page.keyboard.press('Enter');
       await page.keyboard.type('4');
       await until(page, (t) => window.fluidScreen() === t, 'the second answer', banner + `${F}10\n${A}`)
@@ -881,6 +900,8 @@ const checks = [
     return name !== null && name.trim() === F.trim() ? [] : [`the field is named ${JSON.stringify(name)}`];
   }],
   [`one offline file of at most ${kMaxBytes / 1024} KB`, async () => {
+    if (mutant)
+      return {skipped: 'the page holds every mutant'};
     const size = fs.statSync(pageFile).size;
     return size <= kMaxBytes ? [] : [`${size} bytes`];
   }],
@@ -964,7 +985,8 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['keyboard only: PageUp and Ctrl+Home in the field read back, typing comes back; Shift+Tab reaches the dialogue', async (browser) => {
+  ['keyboard only: PageUp, PageDown, Ctrl+Home and Ctrl+End in the field read back, typing comes back; ' +
+   'Shift+Tab reaches the dialogue', async (browser) => {
     const page = await open(browser, {width: 820, height: 400});
     const problems = [];
     await putIn(page, lesson(20), 'paste');
@@ -987,6 +1009,28 @@ const checks = [
       problems.push(`Ctrl+Home in the field scrolls to ${await scrolled()}, not the top`);
     if (!(await onField()))
       problems.push('the keys took the focus from the field');
+    await page.keyboard.press('PageDown');
+    await new Promise((r) => setTimeout(r, 100));
+    if (!(await scrolled() > 0))
+      problems.push('PageDown in the field does not scroll');
+    await ctrl(page, 'End');
+    await new Promise((r) => setTimeout(r, 100));
+    if (Math.abs((await scrolled()) - bottom) > 1)
+      problems.push(`Ctrl+End in the field scrolls to ${await scrolled()}, not the end (${bottom})`);
+    await ctrl(page, 'Home');
+    // With other modifiers, and Home and End alone, the keys are the
+    // browser's own (selection, the caret, tabs); the page takes none.
+    const taken = await page.evaluate(() => {
+      const field = document.activeElement;
+      const keys = [['PageUp', {shiftKey: true}], ['PageUp', {altKey: true}], ['PageDown', {metaKey: true}],
+                    ['PageUp', {ctrlKey: true}], ['Home', {}], ['End', {shiftKey: true, ctrlKey: true}],
+                    ['Home', {ctrlKey: true, altKey: true}]];
+      return keys.filter(([key, mods]) => !field.dispatchEvent(
+          new KeyboardEvent('keydown', Object.assign({key, bubbles: true, cancelable: true}, mods))))
+        .map(([key, mods]) => Object.keys(mods).join('+') + ' ' + key);
+    });
+    if (taken.length > 0)
+      problems.push('the page takes ' + taken.join(', '));
     await page.keyboard.type('7');
     await new Promise((r) => setTimeout(r, 100));
     if (!(await fieldInView()))
@@ -1148,6 +1192,114 @@ const checks = [
     await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
       .catch(() => problems.push('with storage refused, Start again does not start'));
     await refused.close();
+    return problems;
+  }],
+  ['what is kept for a reload is kept as soon as it is sent, with no unload (a tab a phone kills), ' +
+   'and what is half typed when the tab is hidden', async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    const keptNow = () => page.evaluate(() => JSON.parse(sessionStorage.getItem('fluid-answers')));
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    await until(page, () => JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 1, 'the answer kept')
+      .catch(async () => problems.push('after Enter, kept: ' + JSON.stringify(await keptNow())));
+    await page.keyboard.type('12');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const hidden = await keptNow();
+    if (!hidden || hidden.draft !== '12')
+      problems.push('with the tab hidden, kept: ' + JSON.stringify(hidden));
+    await page.close();
+    return problems;
+  }],
+  ['what is kept, damaged or of another shape, gives a fresh start; what can be read of it is read', async (browser) => {
+    const problems = [];
+    // What sessionStorage holds, and the screen after a load with it.
+    const fresh = banner + F;
+    const rows = [
+      ['not JSON', {'fluid-answers': '{count: 1'}, fresh],
+      ['a count of lines that are not there', {'fluid-answers': '{"count": 2}', 'fluid-answers-0': '["10"]'}, fresh],
+      ['a count not whole', {'fluid-answers': '{"count": 0.5}', 'fluid-answers-0': '["10"]'}, fresh],
+      ['a count below zero', {'fluid-answers': '{"count": -1}', 'fluid-answers-0': '[]'}, fresh],
+      ['a line that is not text', {'fluid-answers': '{"count": 1}', 'fluid-answers-0': '[10]'}, fresh],
+      ['a draft that is not text', {'fluid-answers': '{"count": 1, "draft": 7}', 'fluid-answers-0': '["10"]'},
+       banner + `${F}10\n${A}`],
+      ['a key that is not true', {'fluid-answers': '{"count": 1, "key": "yes"}', 'fluid-answers-0': '["1 1 y"]'},
+       banner + pass(1, 1, '1.00') + 'y\n'],
+    ];
+    for (const [what, items, screen] of rows) {
+      const page = await open(browser, undefined, (kept) => {
+        if (!sessionStorage.getItem('test-set')) {
+          sessionStorage.setItem('test-set', '1');
+          for (const [key, value] of Object.entries(kept))
+            sessionStorage.setItem(key, value);
+        }
+      }, pageFile, items);
+      await until(page, (t) => window.fluidScreen() === t && window.fluidRunning() &&
+                  document.activeElement.nodeName === 'INPUT', 'the screen', screen)
+        .catch(async () => problems.push(`${what}: ${JSON.stringify(await screenText(page))}`));
+      if ((await fieldValue(page)) !== '')
+        problems.push(`${what}: the field holds ${JSON.stringify(await fieldValue(page))}`);
+      await page.close();
+    }
+    return problems;
+  }],
+  ['answers typed ahead of the key wait end it; once fluid has ended, no field is left', async (browser) => {
+    const problems = [];
+    // What is put in, and what the field holds as the key wait comes.
+    for (const [text, field] of [['10\n4\ny\nq\n', ''], ['10\n4\ny\nq', 'q']]) {
+      const page = await open(browser);
+      await putIn(page, text, 'paste');
+      await until(page, () => !window.fluidRunning(), 'the end')
+        .catch(async () => problems.push(`${JSON.stringify(text)}: still ${JSON.stringify(
+            await page.$eval('#status', (e) => e.textContent))}`));
+      if (await page.$('#transcript input'))
+        problems.push(`${JSON.stringify(text)}: a field is left`);
+      await page.close();
+    }
+    return problems;
+  }],
+  ['a full chunk of the transcript, once out of view, holds its text alone; the page shows it as before',
+   async (browser) => {
+    const problems = [];
+    const page = await open(browser);
+    await putIn(page, lesson(120), 'paste');  // 4 chunks
+    await until(page, (out) => window.fluidScreen().split(out).length === 121 &&
+                document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
+    const first = await page.evaluate(() => {
+      // (The first holds the field the paste was put in, which stays.)
+      const chunk = document.getElementById('transcript').children[1];
+      const lines = [...chunk.querySelectorAll('.line')];
+      return {full: chunk.classList.contains('full'), lines: lines.length,
+              notEmpty: lines.filter((l) => l.textContent !== '').length,
+              echoes: chunk.querySelectorAll('.echo').length, errors: chunk.querySelectorAll('.error').length,
+              text: chunk.textContent};
+    });
+    if (!first.full || first.notEmpty > 0)
+      problems.push(`the second chunk: ${first.full ? '' : 'not full, '}${first.notEmpty} lines with text kept as blocks`);
+    if (first.echoes === 0 || first.errors === 0)
+      problems.push(`the second chunk lost its answers or messages: ${first.echoes} echoes, ${first.errors} errors`);
+    const screen = await screenText(page);
+    const expected = consoleOutput(lesson(120));
+    if (!first.text.includes(OUT) || !screen.includes(first.text.replace(/\n+$/, '')))
+      problems.push('the chunk shows ' + JSON.stringify(first.text.slice(0, 300)));
+    if (!expected.startsWith(await page.evaluate(() => window.fluidOutput())))
+      problems.push('the program\'s output shows otherwise');
+    await page.close();
+    return problems;
+  }],
+  ['the first screen\'s field, once the program has written the first screen, is the field that waits', async (browser) => {
+    const page = await open(browser, undefined, () => document.addEventListener('DOMContentLoaded', () => {
+      window.loadedField = document.querySelector('#transcript input');
+    }));
+    const problems = [];
+    await until(page, () => performance.getEntriesByName('fluid-ready').length > 0, 'the program\'s first wait');
+    if (!(await page.evaluate(() => window.loadedField && document.activeElement === window.loadedField &&
+                              window.loadedField.isConnected)))
+      problems.push('the field the page loaded with was put back by another');
+    await page.close();
     return problems;
   }],
   ['the key wait ends by a key or a tap, a click on the page, or a key after the focus left the field; ' +
@@ -1426,7 +1578,7 @@ async function launch(profile, prefs = {}) {
     }
   };
   const attempt = async (name, f) => {
-    if (!name.includes(only))
+    if (!name.includes(only) || (mutant && failed > 0))
       return null;
     try {
       return await f();
