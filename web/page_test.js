@@ -120,6 +120,8 @@ const pastes = [
    screen: banner + pass('10', '4', '2.50') + `n\n${F}`, field: ''},
   {name: 'words after the exit question\'s y show with it', text: '10 4 y and more\n', how: 'paste',
    screen: banner + pass('10', '4', '2.50') + 'y and more\n', field: ''},
+  {name: 'words after the exit question\'s y, the last ending in V, then blanks: they show without the blanks',
+   text: '10 4 y and V  \t\n', how: 'paste', screen: banner + pass('10', '4', '2.50') + 'y and V\n', field: ''},
   {name: 'an answer that ends in V, with blanks after it: the word shows, without the blanks',
    text: '1 1 nV  \n', how: 'paste', screen: banner + pass('1', '1', '1.00') + `nV\n${F}`, field: ''},
   {name: 'two lines put in at once by an on-screen keyboard', text: '10\n4\n', how: 'insert',
@@ -662,7 +664,8 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['an Enter that ends an input method\'s composition sends nothing; the Enter after it does', async (browser) => {
+  ['an Enter that ends an input method\'s composition sends nothing; the Enter after it does; ' +
+   'Up while composing is the input method\'s', async (browser) => {
     const problems = [];
     // Chromium's order: the Enter's keydown while composing, then a line
     // break put in once it has ended; Safari's: the composition ends, then
@@ -698,6 +701,19 @@ const checks = [
       const refused = banner + `${F}ni\nfluid: not a number: ni\n${F}`;
       await until(page, (t) => window.fluidScreen() === t, 'the answer, once', refused)
         .catch(async () => problems.push(`${order}: then Enter: ` + JSON.stringify(await screenText(page))));
+      // Up and Down while composing choose among the input method's words:
+      // the field keeps what is composed.
+      const composed = await page.evaluate(() => {
+        const field = document.activeElement;
+        field.value = 'n';
+        field.dispatchEvent(new CompositionEvent('compositionstart', {data: 'n', bubbles: true}));
+        field.dispatchEvent(new KeyboardEvent('keydown',
+            {key: 'ArrowUp', isComposing: true, cancelable: true, bubbles: true}));
+        field.dispatchEvent(new CompositionEvent('compositionend', {data: 'n', bubbles: true}));
+        return field.value;
+      });
+      if (composed !== 'n')
+        problems.push(`${order}: Up while composing gives the field ${JSON.stringify(composed)}`);
       await page.close();
     }
     return problems;
@@ -780,8 +796,26 @@ const checks = [
       problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(dialogue));
     if ((await page.$eval('#save', (a) => a.download)) !== 'fluid.txt')
       problems.push('the saved file is not named fluid.txt');
+    await page.click('#copy');
+    await until(page, () => /Copied|may not copy/.test(document.getElementById('status').textContent), 'a word on the copy')
+      .catch(() => {});
+    const copied = await fromClipboard(page);
+    if (!/Copied\./.test(await page.$eval('#status', (e) => e.textContent)) || copied !== dialogue)
+      problems.push('Copy the dialogue: ' + JSON.stringify(copied) + ', ' +
+                    JSON.stringify(await page.$eval('#status', (e) => e.textContent)));
+    await page.focus('#start-again');
+    const end = await page.$eval('#status', (e) => e.textContent);
+    if (!end.startsWith('fluid has ended.') || /downloads/.test(end))
+      problems.push('at the end the page says ' + JSON.stringify(end));
+    const messages = await page.$$eval('#transcript .error', (es) => es.map((e) => e.textContent));
+    if (messages.join('|') !== 'fluid: not a number: 2,5')
+      problems.push('shown as messages: ' + JSON.stringify(messages));
     await page.keyboard.press('Enter');  // Start again
     await until(page, (t) => window.fluidScreen() === t, 'a fresh start', banner + F);
+    const left = await page.evaluate(() => document.getElementById('status').textContent +
+                                     document.getElementById('problem').textContent);
+    if (left !== '')
+      problems.push('after Start again the page still says ' + JSON.stringify(left));
     await page.reload();
     await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
                 'a fresh start after a reload', banner + F)
@@ -909,7 +943,7 @@ const checks = [
     const page = await open(browser);
     const problems = [];
     // Each answer, and the question its field must end with.
-    const steps = [[F, ''], [F, '10'], [A, '4'], [texts.exitQuestion, 'n'], [F, 'abc'], [F, '1 3'],
+    const steps = [[F, ''], [F, '10'], [A, ''], [A, '4'], [texts.exitQuestion, 'n'], [F, 'abc'], [F, '1 3'],
                    [texts.exitQuestion, 'y']];
     const names = [];
     for (const [prompt, answer] of steps) {
@@ -938,13 +972,13 @@ const checks = [
     const heard = names.join(' | ') + ' | ' + (await page.evaluate(() => window.fluidHeard)).join(' | ');
     const count = (text) => heard.split(text).length - 1;
     for (const [text, times] of [['Orrisfield school', 1], [`${OUT}2.50`, 1], [`${OUT}0.33`, 1],
-                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 4], [A.trim(), 1],
+                                 [resultLine, 2], [exitQuestion, 2], [F.trim(), 4], [A.trim(), 2],
                                  ['fluid: not a number: abc', 1], ['Press a key to end fluid.', 1]])
       if (count(text) !== times)
         problems.push(`${JSON.stringify(text)} heard ${count(text)} times, not ${times}`);
     if (!/Orrisfield school.*input f =/.test(names[0] || ''))
       problems.push('the banner is not heard before the first question');
-    if ((names[1] || '').trim() !== F.trim())
+    if ((names[1] || '').trim() !== F.trim() || (names[3] || '').trim() !== A.trim())
       problems.push('after a blank line the field is not named by the question asked last');
     if (/(^|\D)(10|4)(\D|$)/.test(names.join(' ')))
       problems.push('an answer typed is said again');
@@ -1068,6 +1102,16 @@ const checks = [
     }
     if ((await fieldValue(page)) !== '12')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
+    // Reading back, the focus on the dialogue, a change of size leaves the
+    // page where it was read.
+    await page.evaluate(() => {
+      document.getElementById('transcript').focus();
+      window.scrollTo(0, 0);
+    });
+    await page.setViewport(phone(844, 390));
+    await new Promise((r) => setTimeout(r, 300));
+    if ((await page.evaluate(() => window.scrollY)) !== 0)
+      problems.push('reading back, a turn scrolls to ' + await page.evaluate(() => window.scrollY));
     await page.close();
     return problems;
   }],
@@ -1096,13 +1140,42 @@ const checks = [
     await page.close();
     return problems;
   }],
+  ['a line is sent by Enter\'s keydown alone, a paste event alone, or an on-screen keyboard\'s line break, ' +
+   'as browsers send each with no text put in', async (browser) => {
+    const problems = [];
+    // puppeteer's Enter and Ctrl+V also put text in (a beforeinput of "\r",
+    // of the pasted text), which a field takes as lines too: here each
+    // event comes alone, as from a real keyboard, clipboard or phone.
+    // (Firefox makes a paste event's clipboardData only for a real paste.)
+    for (const what of ['keydown Enter', ...(firefox ? [] : ['paste']), 'insertLineBreak', 'insertParagraph']) {
+      const page = await open(browser);
+      await page.keyboard.type('10');
+      await page.evaluate((what) => {
+        let event;
+        if (what === 'keydown Enter') {
+          event = new KeyboardEvent('keydown', {key: 'Enter', cancelable: true, bubbles: true});
+        } else if (what === 'paste') {
+          const data = new DataTransfer();
+          data.setData('text/plain', '\n');
+          event = new ClipboardEvent('paste', {clipboardData: data, cancelable: true, bubbles: true});
+        } else {
+          event = new InputEvent('beforeinput', {inputType: what, cancelable: true, bubbles: true});
+        }
+        document.activeElement.dispatchEvent(event);
+      }, what);
+      await until(page, (t) => window.fluidScreen() === t, 'the answer sent', banner + `${F}10\n${A}`)
+        .catch(async () => problems.push(`${what}: ${JSON.stringify(await screenText(page))}`));
+      await page.close();
+    }
+    return problems;
+  }],
   ['the key wait is not ended by Tab, a modifier alone, or a key of an input method\'s composition', async (browser) => {
     const page = await open(browser);
     const problems = [];
     await page.keyboard.type('1 1 y');
     await page.keyboard.press('Enter');
     await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
-    for (const key of ['Shift', 'Control', 'Alt'])
+    for (const key of ['Shift', 'Control', 'Alt', 'Meta'])
       await page.keyboard.press(key);
     // Tab as an event (headless Firefox would give the real key to its toolbar).
     await page.evaluate(() => {
@@ -1164,7 +1237,8 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['a reload after exactly 100 lines, and after Ctrl+D; with storage refused, Start again still starts', async (browser) => {
+  ['a reload after exactly 100 lines, and after Ctrl+D; with storage refused, the page says so once, and Start again ' +
+   'still starts', async (browser) => {
     const problems = [];
     const page = await open(browser);
     await putIn(page, '1 1 n\n'.repeat(99) + '7\n', 'paste');  // lines 1 to 100: one block whole
@@ -1187,6 +1261,15 @@ const checks = [
       Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
     });
     await until(refused, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    for (const answer of ['10 4 n', '1 2 n']) {
+      await refused.keyboard.type(answer);
+      await refused.keyboard.press('Enter');
+    }
+    await until(refused, (out) => window.fluidScreen().split(out).length === 3, 'two passes', OUT);
+    await new Promise((r) => setTimeout(r, 100));
+    const said = await refused.$eval('#status', (e) => e.textContent);
+    if (said !== 'This browser keeps nothing for this page: a reload starts fluid afresh.')
+      problems.push('with storage refused, the page says ' + JSON.stringify(said));
     await finish(refused);
     await refused.keyboard.press('Enter');  // Start again
     await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
