@@ -5,9 +5,10 @@
 // The first byte sets how the input is handed out (its low six bits 1 to 64
 // bytes a read, or all at once where 0x40 is set) and, by 0x80, whether a
 // Ctrl-Z ends the text, as on Windows; the rest is the input. The same input
-// handed out a byte at a time, where the input buffer never holds a pass
-// whole and the general pass takes every pass, must give the same bytes: a
-// check of the loop of whole passes against it.
+// handed out a byte at a time, where no word is ever whole in the input
+// buffer with white space after it and every number and answer takes its
+// slow path, must give the same bytes: a check of the fast paths against
+// the slow ones.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (chunk != 1) {
     Dialogue general = run_on(input, 1, windows);
     require(general.out == out && general.err == err && general.ending == ending,
-            "the loop of whole passes wrote other bytes than the general pass");
+            "the fast paths wrote other bytes than the slow ones");
   }
   require(out.size() <= 200 + 64 * input.size(), "output out of proportion");
   require(err.size() <= 32 * input.size(), "errors out of proportion");

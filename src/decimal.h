@@ -1,5 +1,6 @@
-// Decimal digits, for reading and writing numbers: for the fast paths of
-// fast_path.h and the slow paths of number.cc.
+// Decimal digits, for reading and writing numbers: is_digit, for the fast
+// path of reading (fast_path.h) and the slow one (number.cc); the rest, for
+// the fast path of writing.
 #pragma once
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "dialogue.h"
 
+#include <optional>
 #include <string_view>
 
 #include "dialogue_texts.h"
 #include "number.h"
 #include "report.h"
-#include "whole_passes.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ using texts::kPromptF;
 
 // The most that a pass writes when no word is refused: the room made for it
 // at its start, so that its texts need no check each.
-constexpr std::size_t kPassSize = texts::kLead.size() + kFixed2Size + kExitQuestion.size();
+constexpr std::size_t kPassSize =
+    kPromptF.size() + kPromptA.size() + kOutput.size() + kFixed2Size + kExitQuestion.size();
 
 // The most of a refused word that a message shows.
 constexpr std::size_t kShown = 40;
@@ -51,18 +52,19 @@ void refuse(Writer& out, MessageWriter& errors, std::string_view why, Word word)
   report(errors, why, std::string_view(shown, n));
 }
 
-// Asks for a number with prompt until one is read into value. False when
-// the input ends. Always inline: clang, as on macOS and FreeBSD, would call
-// it, at some 70 instructions a pass.
-[[gnu::always_inline]] inline bool ask_number(Reader& in, Writer& out, MessageWriter& errors,
-                                              std::string_view prompt, float& value) {
+// Asks for a number with prompt until one is read; none when the input
+// ends. Inline in the dialogue's loop, whatever the compiler would choose:
+// bench/README.md has what a call costs.
+[[gnu::always_inline]] inline std::optional<float> ask_number(Reader& in, Writer& out,
+                                                              MessageWriter& errors,
+                                                              std::string_view prompt) {
   out.put_in_room(prompt);
   for (;;) {
-    NumberRead read = read_number(in, &value);
+    NumberRead read = read_number(in);
     if (read.status == NumberStatus::ok)
-      return true;
+      return read.value;
     if (read.status == NumberStatus::ended)
-      return false;
+      return std::nullopt;
     refuse(out, errors, why_refused(read.status), read.word);  // flushes, which makes room
     in.drop_line();
     out.put_in_room(prompt);
@@ -78,23 +80,21 @@ Ending end_of_input(Writer& out) {
 
 Ending run_dialogue(Reader& in, Writer& out, MessageWriter& errors) {
   out.put(kBanner);
-  float f = 0.0f;
-  float a = 0.0f;
-  int answer = ' ';
-  while (answer != 'y') {
-    // The passes that the input buffer holds whole, as batch input does, in
-    // a loop of their own; then the next pass, whatever it holds.
-    if (run_whole_passes(in, out, f, a))
-      break;
+  for (;;) {
     out.make_room(kPassSize);  // a refused word flushes, which adds room
-    if (!ask_number(in, out, errors, kPromptF, f) || !ask_number(in, out, errors, kPromptA, a))
+    std::optional<float> f = ask_number(in, out, errors, kPromptF);
+    if (!f)
+      return end_of_input(out);
+    std::optional<float> a = ask_number(in, out, errors, kPromptA);
+    if (!a)
       return end_of_input(out);
     out.put_in_room(kOutput);
-    put_fixed2_in_room(out, f / a);
+    put_fixed2_in_room(out, *f / *a);
     out.put_in_room(kExitQuestion);
-    answer = in.read_initial();
+    int answer = in.read_initial();
     if (answer < 0)
       return end_of_input(out);
+    if (answer == 'y')
+      return Ending::exit_chosen;
   }
-  return Ending::exit_chosen;
 }

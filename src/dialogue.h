@@ -7,7 +7,9 @@
 
 enum class Ending {
   exit_chosen,  // the answer began with 'y'
-  input_ended,  // the input ended first, or the output failed
+  input_ended,  // the input ended first: at its end, on a failed read, or
+                // because the output failed, after which the Reader reads
+                // no more
 };
 
 // Runs the dialogue from the banner to its end. Prompts, results and the exit

@@ -163,9 +163,13 @@ TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   EXPECT_LE(t.writes, static_cast<int>(t.out.size() / Writer::kSize) + 3);
 }
 
-// Passes of f, then passes that write a few bytes less, as the test below
-// runs them.
-void makes_room_for(const char* most_f) {
+// The dialogue makes room once, at the start of a pass, for the most that a
+// pass writes. The pass that writes the most, started at every place near
+// the end of the output buffer, shows a room too small: an assertion stops
+// the builds that keep them, AddressSanitizer a write past the buffer, and
+// every build a flush of more than the buffer holds.
+TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
+  const char* most_f = "-3.4028235e38";
   char most[64];
   std::snprintf(most, sizeof most, "%.2f", static_cast<double>(std::strtof(most_f, nullptr)));
   const std::string most_pass = pass(most);
@@ -212,20 +216,6 @@ void makes_room_for(const char* most_f) {
     Transcript t = run(source);
     ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
     ASSERT_LE(t.largest_write, Writer::kSize) << "place " << place;
-  }
-}
-
-// The dialogue makes room once, at the start of a pass, for the most that a
-// pass writes. The passes that write the most, started at every place near
-// the end of the output buffer, show a room too small: an assertion stops
-// the builds that keep them, AddressSanitizer a write past the buffer, and
-// every build a flush of more than the buffer holds. Both the pass that
-// writes the most of all, which the general pass takes, and the one that
-// writes the most of those that the loop of whole passes takes.
-TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
-  for (const char* most_f : {"-3.4028235e38", "-999999999999999e22"}) {
-    SCOPED_TRACE(most_f);
-    makes_room_for(most_f);
   }
 }
 

@@ -206,9 +206,9 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
   std::uint64_t not_digit = not_digits(t);
   if (not_digit == 0)  // 8 digits, and maybe more
     return scan_rest({t, 8, 0, digits + 8}, negative);
-  // Eight digits told by the mask, not by the count, take no test of the
-  // count (clang's way), and the count then no test for a mask of none
-  // (g++'s).
+  // Eight digits are told by the mask before the count is taken, so that
+  // the count needs no test for a mask of none (bench/README.md has what
+  // that saves).
   unsigned before = static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
   const char* end = digits + before;
   unsigned decimals = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "decimal.h"
 
@@ -69,7 +70,7 @@ char* put_big_digits(char* p, std::uint32_t m, int e) {
 
 }  // namespace
 
-NumberStatus parse_number(std::string_view word, float* value) {
+Number parse_number(std::string_view word) {
   bool negative = false;
   if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
     negative = word[0] == '-';
@@ -79,7 +80,7 @@ NumberStatus parse_number(std::string_view word, float* value) {
   // with a digit or a point. What follows, fast_float reads and rounds
   // correctly.
   if (word.empty() || !(is_digit(word[0]) || word[0] == '.'))
-    return NumberStatus::not_a_number;
+    return {NumberStatus::not_a_number, 0.0f};
   const char* end = word.data() + word.size();
   float parsed;
   auto [stop, error] = fast_float::from_chars(word.data(), end, parsed);
@@ -90,20 +91,20 @@ NumberStatus parse_number(std::string_view word, float* value) {
   // said nothing: the value, not the error, tells the two apart, alike
   // with each.
   if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
-    return NumberStatus::not_a_number;
+    return {NumberStatus::not_a_number, 0.0f};
   if (std::isinf(parsed))
-    return NumberStatus::out_of_range;
-  *value = negative ? -parsed : parsed;
-  return NumberStatus::ok;
+    return {NumberStatus::out_of_range, 0.0f};
+  return {NumberStatus::ok, negative ? -parsed : parsed};
 }
 
-NumberRead read_number_slow(Reader& in, float* value) {
-  Word word;
-  if (!in.read_word(&word))
-    return {NumberStatus::ended, word};
-  if (word.cut)
-    return {NumberStatus::too_long, word};
-  return {parse_number(word.text, value), word};
+NumberRead read_number_slow(Reader& in) {
+  std::optional<Word> word = in.read_word();
+  if (!word)
+    return {NumberStatus::ended, 0.0f, {}};
+  if (word->cut)
+    return {NumberStatus::too_long, 0.0f, *word};
+  Number number = parse_number(word->text);
+  return {number.status, number.value, *word};
 }
 
 char* write_fixed2_slow(float q, char* dst) {

@@ -12,26 +12,33 @@
 // and ended.
 enum class NumberStatus { ok, not_a_number, out_of_range, too_long, ended };
 
+// What parse_number found: ok and the value, or why the word is not a number.
+struct Number {
+  NumberStatus status;
+  float value;  // when ok
+};
+
 // Reads word as a decimal number: an optional sign, digits with an optional
 // decimal point, and an optional exponent (e or E, an optional sign, digits),
 // with nothing else before or after. The value is rounded to single
 // precision; one too small for it rounds to zero or a subnormal, one too large
-// is out_of_range. Stores the value in *value only when the status is ok.
-NumberStatus parse_number(std::string_view word, float* value);
+// is out_of_range.
+Number parse_number(std::string_view word);
 
-// What read_number found: ok, ended at the end of input, or why the word
-// was refused (too_long when it is longer than Reader::kMaxWord), with the
-// word.
+// What read_number found: ok and the value, ended at the end of input, or
+// why the word was refused (too_long when it is longer than
+// Reader::kMaxWord), with the word.
 struct NumberRead {
   NumberStatus status;
-  Word word;
+  float value;  // when ok
+  Word word;    // when refused
 };
 
-// Reads the next word of in as parse_number does, the value into *value.
-inline NumberRead read_number(Reader& in, float* value);
+// Reads the next word of in as parse_number does.
+inline NumberRead read_number(Reader& in);
 
 // read_number without its fast path.
-NumberRead read_number_slow(Reader& in, float* value);
+NumberRead read_number_slow(Reader& in);
 
 // Room for any float that write_fixed2 writes.
 inline constexpr std::size_t kFixed2Size = 64;
@@ -51,22 +58,21 @@ inline void put_fixed2_in_room(Writer& out, float q) {
   out.commit(write_fixed2(q, out.reserve(kFixed2Size)));
 }
 
-inline NumberRead read_number(Reader& in, float* value) {
+inline NumberRead read_number(Reader& in) {
   // Fast path: a plain number whole in the buffer, white space after it,
   // read in place, where the slow path finds the end of the word first and
   // then parses it with fast_float. The tests of number_test.cc read their
   // words by both paths.
   fast_path::Parsed parsed = fast_path::parse_float(in.word_start());
   if (parsed.end == nullptr)
-    return read_number_slow(in, value);
+    return read_number_slow(in);
   in.consume_through(parsed.end);
-  *value = parsed.value;
-  return {NumberStatus::ok, {}};
+  return {NumberStatus::ok, parsed.value, {}};
 }
 
 [[gnu::always_inline]] inline char* write_fixed2(float q, char* dst) {
   // Fast path: the results people get, below 10^14, their digits made
-  // eight at a time where the slow path makes them a pair at a time.
+  // eight at a time where the slow path makes them one at a time.
   char* end = fast_path::write_fixed2(q, dst);
   return end != nullptr ? end : write_fixed2_slow(q, dst);
 }

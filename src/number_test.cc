@@ -32,15 +32,22 @@ std::vector<Reading> read_numbers(const std::string& input, std::size_t chunk) {
   Streams s(source);
   std::vector<Reading> readings;
   for (;;) {
-    Reading r{NumberStatus::ok, kUntouched, ""};
-    NumberRead read = read_number(s.in, &r.value);
-    r.status = read.status;
+    NumberRead read = read_number(s.in);
+    Reading r{read.status, read.status == NumberStatus::ok ? read.value : kUntouched, ""};
     if (r.status == NumberStatus::ended)
       return readings;
     if (r.status != NumberStatus::ok)
       r.word = read.word.text;
     readings.push_back(r);
   }
+}
+
+// parse_number, its value stored in *value when it is ok.
+NumberStatus parse(std::string_view word, float* value) {
+  Number number = parse_number(word);
+  if (number.status == NumberStatus::ok)
+    *value = number.value;
+  return number.status;
 }
 
 struct ParseCase {
@@ -101,7 +108,7 @@ TEST(ParseNumber, ReadsWholeDecimalNumbersOnly) {
   for (const ParseCase& c : cases) {
     SCOPED_TRACE("word: " + c.word);
     float value = kUntouched;
-    EXPECT_EQ(parse_number(c.word, &value), c.status);
+    EXPECT_EQ(parse(c.word, &value), c.status);
     if (c.status == NumberStatus::ok)
       EXPECT_EQ(value, c.value);
     else
@@ -225,7 +232,7 @@ TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
         continue;
       }
       float general = kUntouched;
-      ASSERT_EQ(parse_number(c.word, &general), NumberStatus::ok);
+      ASSERT_EQ(parse(c.word, &general), NumberStatus::ok);
       EXPECT_EQ(std::memcmp(&value, &general, sizeof value), 0);
     }
   }
@@ -283,7 +290,7 @@ TEST(ParseNumber, ReadsTheEndsOfTheRangeAlikeWithEveryFastFloat) {
   for (const auto& c : cases) {
     SCOPED_TRACE("word: " + c.word);
     float value = kUntouched;
-    EXPECT_EQ(parse_number(c.word, &value), c.status);
+    EXPECT_EQ(parse(c.word, &value), c.status);
     EXPECT_TRUE(same(value, c.status == NumberStatus::ok ? c.value : kUntouched)) << value;
     float fast = kUntouched;
     EXPECT_EQ(scan_in_place(c.word + " ", &fast) != nullptr, c.fast);
@@ -319,7 +326,7 @@ TEST(ReadNumber, ReadsWordAfterWordAndGivesTheRefusedOnes) {
 
 TEST(ParseNumber, KeepsTheSignOfZero) {
   float value = kUntouched;
-  ASSERT_EQ(parse_number("-1e-50", &value), NumberStatus::ok);
+  ASSERT_EQ(parse("-1e-50", &value), NumberStatus::ok);
   EXPECT_TRUE(value == 0.0f && std::signbit(value));
 }
 
@@ -397,10 +404,10 @@ TEST(ParseNumber, AgreesWithStrtof) {
     float reference = std::strtof(word.c_str(), nullptr);
     float value = kUntouched;
     if (std::isinf(reference)) {
-      ASSERT_EQ(parse_number(word, &value), NumberStatus::out_of_range) << word;
+      ASSERT_EQ(parse(word, &value), NumberStatus::out_of_range) << word;
       continue;
     }
-    ASSERT_EQ(parse_number(word, &value), NumberStatus::ok) << word;
+    ASSERT_EQ(parse(word, &value), NumberStatus::ok) << word;
     ASSERT_EQ(std::memcmp(&value, &reference, sizeof value), 0) << word;
     lines += word + (i % 5 == 0 ? "\n" : " ");
     references.push_back(reference);

@@ -131,9 +131,9 @@ void Reader::skip_word() {
   }
 }
 
-bool Reader::read_word_slow(Word* word) {
+std::optional<Word> Reader::read_word_slow() {
   if (!skip_space())
-    return false;
+    return std::nullopt;
   const char* start = next_;
   for (;;) {
     next_ = find_space(next_, end_);
@@ -146,14 +146,11 @@ bool Reader::read_word_slow(Word* word) {
       break;
   }
   auto len = static_cast<std::size_t>(next_ - start);
-  if (len <= kMaxWord) {
-    *word = {std::string_view(start, len), false};
-    return true;
-  }
+  if (len <= kMaxWord)
+    return Word{std::string_view(start, len), false};
   std::memcpy(cut_, start, kMaxWord);
   skip_word();
-  *word = {std::string_view(cut_, kMaxWord), true};
-  return true;
+  return Word{std::string_view(cut_, kMaxWord), true};
 }
 
 int Reader::read_initial_slow() {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "byte_stream.h"
@@ -113,17 +114,16 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // Skips white space and reads the next word. False at the end of input.
-  bool read_word(Word* word) {
+  // Skips white space and reads the next word; none at the end of input.
+  std::optional<Word> read_word() {
     // Fast path, inline: the word and the white space after it are in the
     // buffer already. The chunked cases of stream_test.cc take both paths.
     const char* start = skip_space_here();
     const char* stop = find_space(start, end_);
     if (stop == end_ || static_cast<std::size_t>(stop - start) > kMaxWord)
-      return read_word_slow(word);
-    *word = {std::string_view(start, static_cast<std::size_t>(stop - start)), false};
+      return read_word_slow();
     next_ = stop;
-    return true;
+    return Word{std::string_view(start, static_cast<std::size_t>(stop - start)), false};
   }
 
   // Skips white space, consumes the next word, however long, and the white
@@ -175,7 +175,7 @@ class Reader {
   // Puts the NUL at end_, and zeros after it where a scan may read.
   void mark_end() { std::memset(end_, 0, 1 + kZerosAfter); }
   // The slow paths, which read more input as they need it.
-  bool read_word_slow(Word* word);
+  std::optional<Word> read_word_slow();
   int read_initial_slow();
   bool skip_space();
   void skip_word();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,13 @@ std::string read_log(const std::string& input, std::size_t chunk, std::string_vi
   std::string log;
   for (char op : ops) {
     if (op == 'w') {
-      Word word;
-      if (!in.read_word(&word)) {
+      std::optional<Word> word = in.read_word();
+      if (!word) {
         log += '$';
       } else {
         log += '[';
-        log += word.text;
-        log += word.cut ? "...]" : "]";
+        log += word->text;
+        log += word->cut ? "...]" : "]";
       }
     } else if (op == 'i') {
       int initial = in.read_initial();
@@ -243,9 +244,10 @@ TEST(Reader, EndsAtAFailedReadAndKeepsItsError) {
     FailingSource source(c.input);
     Streams s(source);
     std::string log;
-    Word word;
-    for (int i = 0; i < 3; ++i)
-      log += s.in.read_word(&word) ? "[" + std::string(word.text) + "]" : "$";
+    for (int i = 0; i < 3; ++i) {
+      std::optional<Word> word = s.in.read_word();
+      log += word ? "[" + std::string(word->text) + "]" : "$";
+    }
     EXPECT_EQ(log, c.log);
     EXPECT_EQ(s.in.error(), EIO);
   }
@@ -256,15 +258,14 @@ TEST(Reader, FlushesPendingOutputBeforeEachReadAndNotOtherwise) {
   Writer out(screen);
   Person person({"one two\n", "three\n"}, screen);
   Reader in(person, out);
-  Word word;
   out.put("a ");
-  ASSERT_TRUE(in.read_word(&word));  // reads
+  ASSERT_TRUE(in.read_word());  // reads
   out.put("b ");
-  ASSERT_TRUE(in.read_word(&word));  // the buffer has it: no read
+  ASSERT_TRUE(in.read_word());  // the buffer has it: no read
   out.put("c ");
-  ASSERT_TRUE(in.read_word(&word));  // reads
+  ASSERT_TRUE(in.read_word());  // reads
   out.put("d ");
-  EXPECT_FALSE(in.read_word(&word));  // reads, and finds the end
+  EXPECT_FALSE(in.read_word());  // reads, and finds the end
   EXPECT_EQ(person.seen, (std::vector<std::string>{"a ", "a b c ", "a b c d "}));
   EXPECT_EQ(screen.writes, 3);
 }
