@@ -58,11 +58,12 @@ inline void put_fixed2_in_room(Writer& out, float q) {
   out.commit(write_fixed2(q, out.reserve(kFixed2Size)));
 }
 
-inline NumberRead read_number(Reader& in) {
+[[gnu::always_inline]] inline NumberRead read_number(Reader& in) {
   // Fast path: a plain number whole in the buffer, white space after it,
   // read in place, where the slow path finds the end of the word first and
   // then parses it with fast_float. The tests of number_test.cc read their
-  // words by both paths.
+  // words by both paths. Always inline, so that the value and the status
+  // stay in registers (bench/README.md has what a call costs).
   fast_path::Parsed parsed = fast_path::parse_float(in.word_start());
   if (parsed.end == nullptr)
     return read_number_slow(in);
