@@ -49,6 +49,8 @@ endif()
 add_custom_command(
   OUTPUT fluid.html
   COMMAND ${NODE} ${web}/make-page.js $<TARGET_FILE:fluid> ${CMAKE_CURRENT_BINARY_DIR}/fluid.html
-  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/first.js ${web}/boot.js ${web}/make-page.js
+  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/words.js ${web}/transcript.js ${web}/field.js
+          ${web}/host.js ${web}/kept.js ${web}/saved.js ${web}/first-screen.js ${web}/first.js
+          ${web}/boot.js ${web}/make-page.js
   COMMENT "Writing the page fluid.html")
 add_custom_target(page ALL DEPENDS fluid.html)

@@ -1,15 +1,11 @@
 // Starts fluid in the page, once the rest of it has come (first.js keeps
 // what is typed meanwhile). The program's loader and page.js, and the
 // program itself, are gzipped in the page: unpacked here with the browser's
-// DecompressionStream, the program's bytes left in window.fluidProgram and
-// the scripts run.
+// DecompressionStream, the program's bytes left in fluid.program and the
+// scripts run.
 'use strict';
 (function () {
-  function fail(why) {
-    document.getElementById('problem').textContent = why;
-    document.getElementById('transcript').textContent = '';
-    document.getElementById('help').hidden = true;
-  }
+  const fail = fluid.fail;  // first.js's
   if (typeof DecompressionStream !== 'function' || typeof Response !== 'function') {
     fail('fluid cannot run in this browser, which is too old for it. Open this page in a ' +
          'recent Firefox, Chrome, Edge or Safari.');
@@ -23,7 +19,7 @@
     return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   };
   Promise.all([unpack('fluid-code'), unpack('fluid-program')]).then(([code, program]) => {
-    window.fluidProgram = new Uint8Array(program);
+    fluid.program = new Uint8Array(program);
     const script = document.createElement('script');
     script.textContent = new TextDecoder().decode(code);
     document.body.appendChild(script);

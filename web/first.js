@@ -5,20 +5,23 @@
 // script, as a school's web server may send), it does not run, and the page
 // stays as its HTML has it: the message #no-script says why, and the help
 // and the first screen, which need scripts, stay hidden. Here it shows them
-// and keeps what is typed or pasted in the first field, line by line, in
-// window.fluidEarly, until page.js takes over (window.fluidEndEarly). How
-// lines come of keys, for both, is window.fluidKeys:
-//   lines(field, text)  puts text at the field's caret in place of its
-//                       selection, as typing does, and gives the lines that
-//                       its line breaks (LF, CR LF or CR) end; what follows
-//                       the last stays in the field
-//   composed()          whether the key or line break being handled belongs
-//                       to an input method's composition: the Enter that ends
-//                       one (its keydown has isComposing, or, in Safari, which
-//                       ends the composition first, key code 229) and a line
-//                       break that Chromium puts in after it are the input
-//                       method's, and send nothing
-//   attach(field, send) has field send each line typed, pasted or put in
+// and keeps what is typed or pasted in the first field, line by line, until
+// page.js takes over. It offers the page's other scripts, in window.fluid:
+//   keys     how lines come of keys, for the first field and every other:
+//     lines(field, text)  puts text at the field's caret in place of its
+//                         selection, as typing does, and gives the lines that
+//                         its line breaks (LF, CR LF or CR) end; what follows
+//                         the last stays in the field
+//     composed()          whether the key or line break being handled belongs
+//                         to an input method's composition: the Enter that ends
+//                         one (its keydown has isComposing, or, in Safari, which
+//                         ends the composition first, key code 229) and a line
+//                         break that Chromium puts in after it are the input
+//                         method's, and send nothing
+//     attach(field, send) has field send each line typed, pasted or put in
+//   early    the lines sent in the first field (lines), and end(), which
+//            stops it sending them there
+//   fail(why)  says in the page, in plain words, why fluid cannot run here
 'use strict';
 (function () {
   performance.mark('fluid-first-prompt');  // for bench/page.js: the first question shown, typing kept
@@ -36,7 +39,14 @@
   document.addEventListener('keydown', (event) => {
     enterComposed = event.key === 'Enter' && (composing || event.isComposing || event.keyCode === 229);
   }, true);
-  const keys = window.fluidKeys = {
+  // In place of the dialogue, and of the help about its fields.
+  function fail(why) {
+    document.getElementById('problem').textContent = why;
+    transcript.textContent = '';
+    document.getElementById('help').hidden = true;
+  }
+
+  const keys = {
     lines(field, text) {
       const before = field.value.slice(0, field.selectionStart);
       const after = field.value.slice(field.selectionEnd);
@@ -92,6 +102,6 @@
     },
   };
 
-  const early = window.fluidEarly = [];
-  window.fluidEndEarly = keys.attach(field, (line) => early.push(line));
+  const early = [];
+  window.fluid = {keys, early: {lines: early, end: keys.attach(field, (line) => early.push(line))}, fail};
 })();

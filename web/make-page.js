@@ -6,8 +6,9 @@
 //   first.js           the script that shows the first screen and keeps
 //                      what is typed there, as soon as it has arrived
 //   boot.js            the small script that starts the rest
-//   the code           the program's loader (fluid.js) and page.js, gzipped,
-//                      in base64
+//   the code           the program's loader (fluid.js) and the page's script
+//                      (page.js and its parts, kParts, joined in one
+//                      function, in strict mode), gzipped, in base64
 //   the program        fluid.wasm, gzipped, in base64
 // gzip, because the page is downloaded whole and its parts shrink to about
 // half (the browser's own DecompressionStream undoes it); zlib's gzip header
@@ -22,6 +23,9 @@ const [fluidJs, out] = process.argv.slice(2);
 const web = __dirname;
 const read = (file) => fs.readFileSync(file, 'utf8');
 const packed = (bytes) => zlib.gzipSync(bytes, {level: 9}).toString('base64');
+// The page's script, page.js last, which starts it.
+const kParts = ['words.js', 'transcript.js', 'field.js', 'host.js', 'kept.js', 'saved.js', 'first-screen.js',
+                'page.js'];
 
 // What the program writes before its first read, from the program itself.
 async function firstScreen() {
@@ -42,18 +46,20 @@ async function firstScreen() {
   return read;
 }
 
-// A script of web/ as the page holds it, uncompressed: without its comments
-// (whole lines, and those after a statement's end) and its indentation, which
-// the files keep for their readers. Within a script, "</script" would end it
-// early; "<\/script" means the same.
-const inline = (file) => read(path.join(web, file)).replace(/^[ \t]*\/\/.*\n/gm, '')
-  .replace(/([;{,])[ \t]+\/\/ .*$/gm, '$1').replace(/^[ \t]+/gm, '').replace(/<\/script/g, '<\\/script');
+// A script of web/ as the page holds it: without its comments (whole lines,
+// and those after a statement's end) and its indentation, which the files
+// keep for their readers. Within a script in the page, "</script" would end
+// it early; "<\/script" means the same.
+const stripped = (file) => read(path.join(web, file)).replace(/^[ \t]*\/\/.*\n/gm, '')
+  .replace(/([;{,])[ \t]+\/\/ .*$/gm, '$1').replace(/^[ \t]+/gm, '');
+const inline = (file) => stripped(file).replace(/<\/script/g, '<\\/script');
 
 const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
-// The transcript's first chunk as page.js makes it: a block per line, the
-// last, the question, in a span that names the field after it with the
-// lines before it.
+// The transcript's first chunk as the page's script makes it: a block per
+// line, the last, the question, in a span that names the field after it
+// with the lines before it. Its field is the one definition of a field:
+// the page's script makes every other as a copy of it.
 function screenHtml(text) {
   const lines = text.split('\n');
   const question = lines.pop();
@@ -69,7 +75,9 @@ function screenHtml(text) {
 (async () => {
   const screen = await firstScreen();
   const wasm = fs.readFileSync(fluidJs.replace(/\.js$/, '.wasm'));
-  const code = read(fluidJs).replace(/\n\/\/# sourceMappingURL=[^\n]*/g, '') + '\n' + read(path.join(web, 'page.js'));
+  const script = kParts.map(stripped).join('');
+  const code = read(fluidJs).replace(/\n\/\/# sourceMappingURL=[^\n]*/g, '') +
+    `\n(function () {\n'use strict';\n${script}})();\n`;
   // Its style's comments, too, are for the file's readers.
   let page = read(path.join(web, 'page.html')).replace(/\/\*(?!@)[\s\S]*?\*\/\n?/g, '');
   const parts = {

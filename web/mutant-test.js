@@ -1,6 +1,6 @@
 // One mutant's test, for Stryker's command runner (stryker.config.json).
-// Stryker has put every mutant of page.js and first.js into web/, each
-// behind a switch, and names the one to try in __STRYKER_ACTIVE_MUTANT__.
+// Stryker has put every mutant of the page's scripts into web/, each behind
+// a switch, and names the one to try in __STRYKER_ACTIVE_MUTANT__.
 // Here the page is built from web/ as it stands, a first script turns that
 // mutant's switch on, and the page's tests run on it in Chromium, then in
 // Firefox, stopping at the first that fails: a failure kills the mutant.
@@ -29,7 +29,7 @@ try {
   run('page_test.js', '--browser', 'firefox', '--mutant', page);
   status = 0;
 } catch (e) {
-  status = 1;
+  // a check failed: the mutant is killed
 } finally {
   fs.rmSync(page, {force: true});
 }
