@@ -82,8 +82,7 @@ class BasicWriter {
 
 // Standard output. Batch output goes out in writes of up to 1 MiB: the
 // larger they are, the fewer times a pipe's reader must be woken for them
-// (with a pipe as large, which the POSIX console asks for): bench/README.md
-// has the time through a pipe with these and with writes of 64 KiB.
+// (with a pipe as large, which the POSIX console asks for).
 using Writer = BasicWriter<1024 * 1024>;
 
 // Standard error, which carries one-line messages, each flushed at its end:
