@@ -8,7 +8,8 @@
 // focus kept in the field. While the program asks, typing with the focus on
 // the page's text goes to the field.
 //
-// Field(template, on) gives one run's field, where on holds
+// Field(template, on, signal) gives one run's field, its listeners gone
+// once signal aborts, where on holds
 //   line(text)    a line sent
 //   end()         the end of the input sent
 //   asking()      whether the program runs and asks (no key wait)

@@ -20,9 +20,9 @@
 // around the page, or make a key of another), wherever the focus is, or a
 // click or tap on the page but on a control.
 //
-// Host(parts, signal) gives one run's host, where parts are the run's
-// transcript, field, first screen, kept lesson and saved text, and status
-// the page's status line; it offers
+// Host(parts, signal) gives one run's host, its listeners gone once signal
+// aborts, where parts are the run's transcript, field, first screen, kept
+// lesson and saved text, and status the page's status line; it offers
 //   console            the three functions above, for the program
 //   send(line)         a line for the program, or null for the end of the
 //                      input
