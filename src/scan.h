@@ -10,42 +10,17 @@
 #include <cstring>
 #include <string_view>
 
-// What a byte is to the readers of words and numbers, from one look-up in a
-// table of the 256 bytes: white space as the C locale counts it (blank, \t,
-// \n, \v, \f and \r), a digit, a point, a sign, or anything else.
-// Each class is a bit of its own, so that a reader can test for several at
-// once.
-enum class ByteClass : unsigned char {
-  other = 0,
-  space = 1,
-  digit = 2,
-  point = 4,
-  minus = 8,
-  plus = 16
-};
-inline constexpr auto kByteClass = [] {
-  std::array<ByteClass, 256> table{};
+// Whether a byte is white space as the C locale counts it (blank, \t, \n,
+// \v, \f and \r), from one look-up in a table of the 256 bytes (bytes
+// compared with 1, not bools: bench/README.md has why).
+inline constexpr auto kIsSpace = [] {
+  std::array<unsigned char, 256> table{};
   for (char c : std::string_view(" \t\n\v\f\r"))
-    table[static_cast<unsigned char>(c)] = ByteClass::space;
-  for (char c = '0'; c <= '9'; ++c)
-    table[static_cast<unsigned char>(c)] = ByteClass::digit;
-  table['.'] = ByteClass::point;
-  table['-'] = ByteClass::minus;
-  table['+'] = ByteClass::plus;
+    table[static_cast<unsigned char>(c)] = 1;
   return table;
 }();
-inline ByteClass byte_class(char c) {
-  return kByteClass[static_cast<unsigned char>(c)];
-}
 inline bool is_space(char c) {
-  return byte_class(c) == ByteClass::space;
-}
-inline constexpr ByteClass operator|(ByteClass a, ByteClass b) {
-  return static_cast<ByteClass>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-// Whether cls is one of the classes in set.
-inline bool is_one_of(ByteClass cls, ByteClass set) {
-  return (static_cast<unsigned>(cls) & static_cast<unsigned>(set)) != 0;
+  return kIsSpace[static_cast<unsigned char>(c)] == 1;
 }
 
 // For scans eight bytes at a time: a 1 in every byte of a 64-bit word.

@@ -57,9 +57,6 @@ class BasicWriter {
   }
   // Appends what was written from reserve()'s start up to end.
   void commit(char* end) { next_ = end; }
-  // The end of the buffer: the room that reserve() gives may be written up
-  // to here, and what is committed of it appended.
-  char* room_end() { return buf_ + kSize; }
 
   // Writes out everything pending. False once any write has failed.
   bool flush();
@@ -153,9 +150,6 @@ class Reader {
   // Consumes the input through p, a white space byte at or after where
   // word_start() returned: the word before it and that one byte after it.
   void consume_through(const char* p) { next_ = p + 1; }
-  // Consumes the input up to p, at or after where word_start() returned,
-  // and no further than the end of what was read.
-  void consume_to(const char* p) { next_ = p; }
 
   // Discards input up to and including the next line end: LF, CR or CR LF.
   void drop_line();

@@ -37,14 +37,15 @@ function FirstScreen(element) {
       }
       loaded = false;
       transcript.adopt(chunk);
-      let expected = [...chunk.children].map((line) => line.textContent).join('\n');
+      const shown = () => [...chunk.children].map((line) => line.textContent).join('\n');
+      let expected = shown();
       field.adopt(chunk.querySelector('input'));
 
       // What the program wrote of the first screen, shown afresh in its
       // place; the field, with what was typed in it, waits for the
       // program's read.
       function redraw() {
-        const text = [...chunk.children].map((line) => line.textContent).join('\n');
+        const text = shown();
         const written = text.slice(0, text.length - expected.length);
         expected = null;
         field.detach();

@@ -19,7 +19,7 @@
 //                      waited, for the name of the field that waits now
 //   asked()            the text of the question asked last
 //   line()             the line being shown, where the field goes
-//   lines()            the lines shown (see transcriptLines)
+// and transcriptLines(element) gives the lines that element shows.
 
 const kChunkLines = 100;  // lines in a chunk of the transcript
 const kNamedLines = 8;    // the most lines a field's name says: a pass and a message
@@ -207,7 +207,6 @@ function Transcript(element, field) {
 
     asked: () => asked,
     line: () => line,
-    lines: () => transcriptLines(element),
   };
 }
 
