@@ -151,6 +151,22 @@ TEST(Dialogue, ShowsEachPromptBeforeWaitingForItsAnswer) {
   EXPECT_EQ(person.seen, expected);
 }
 
+// With standard output and standard error on one stream (`2>&1`, a log, a
+// terminal), a message comes after what was written before the word it
+// refuses, though the input came in one read and nothing waited for more.
+TEST(Dialogue, PutsAMessageAfterTheOutputBeforeItOnOneStream) {
+  const std::string input = "1 2 n abc\n3 4 y\n";
+  TextSource source(input, input.size());
+  TextSink both;
+  Writer out(both);
+  MessageWriter errors(both);
+  Reader in(source, out);
+  EXPECT_EQ(run_dialogue(in, out, errors), Ending::exit_chosen);
+  out.flush();
+  EXPECT_EQ(both.text,
+            kBanner + pass("0.50") + kPromptF + "fluid: not a number: abc\n" + pass("0.75"));
+}
+
 TEST(Dialogue, WritesBatchInputInLargeBlocks) {
   std::string input;
   for (int i = 0; i < 5000; ++i)

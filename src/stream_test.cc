@@ -64,6 +64,11 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
   const std::string c_huge(300000, 'c');
   const std::string d_line(kReaderBuffer + 100, 'd');
   const std::string e_fill = "e" + std::string(kReaderBuffer - 5, ' ');
+  // UTF-16 whose first read, the mark and 32,767 code units, ends in blanks,
+  // "ab" and the high surrogate of a pair, and which goes on for more than
+  // another read.
+  const std::u16string f_blanks((kReaderBuffer - 2) / 2 - 3, u' ');
+  const std::u16string f_more(40000, u' ');
   const struct {
     const char* name;
     std::string input;
@@ -143,6 +148,10 @@ TEST(Reader, ReadsWordsWhateverTheChunks) {
            utf16le(u" 2").substr(2),
        "www", "[1]" + cut_log(std::string(kReaderBuffer, 'd')) + "[2]"},
       {"a UTF-16 mark after the start is a word", "1 \xff\xfe", "ww", "[1][\xff\xfe]"},
+      {"UTF-16: a surrogate pair across the first read, then more than a read",
+       utf16le(f_blanks + u"ab\U0001f600cd" + f_more + u"ef"), "www",
+       "[ab\xf0\x9f\x98\x80"
+       "cd][ef]$"},
   };
   for (const auto& c : cases) {
     for (std::size_t chunk :
@@ -206,14 +215,14 @@ TEST(Reader, EndsTextAtCtrlZWhereThePlatformDoes) {
   }
 }
 
-// Hands out its text, then fails every read with EIO, as a disk that goes
-// bad does.
+// Hands out its text, then fails every read with the given errno, as a
+// disk that goes bad does (EIO).
 class FailingSource : public Source {
  public:
-  explicit FailingSource(std::string_view text) : text_(text) {}
+  FailingSource(std::string_view text, int error) : text_(text), error_(error) {}
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     if (text_.empty()) {
-      errno = EIO;
+      errno = error_;
       return -1;
     }
     n = text_.copy(buf, n);
@@ -223,11 +232,13 @@ class FailingSource : public Source {
 
  private:
   std::string_view text_;
+  int error_;
 };
 
 // A failed read ends the input where it failed, whether the text was read as
 // it is or decoded from UTF-16 (after a whole surrogate pair, or half of
-// one), and the Reader keeps the error for the program to report.
+// one), and the Reader keeps the error for the program to report, whatever
+// it is (a read that fails without saying why fails with EIO).
 TEST(Reader, EndsAtAFailedReadAndKeepsItsError) {
   const struct {
     const char* name;
@@ -239,17 +250,23 @@ TEST(Reader, EndsAtAFailedReadAndKeepsItsError) {
       {"UTF-16, after a high surrogate, which goes with the rest",
        utf16le(u"10 \U0001f600").substr(0, 10), "[10]$$"},
   };
+  const struct {
+    int error;
+    int kept;
+  } errors[] = {{EIO, EIO}, {EPERM, EPERM}, {ENOMEM, ENOMEM}, {0, EIO}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FailingSource source(c.input);
-    Streams s(source);
-    std::string log;
-    for (int i = 0; i < 3; ++i) {
-      std::optional<Word> word = s.in.read_word();
-      log += word ? "[" + std::string(word->text) + "]" : "$";
+    for (const auto& e : errors) {
+      SCOPED_TRACE(std::string(c.name) + ", errno " + std::to_string(e.error));
+      FailingSource source(c.input, e.error);
+      Streams s(source);
+      std::string log;
+      for (int i = 0; i < 3; ++i) {
+        std::optional<Word> word = s.in.read_word();
+        log += word ? "[" + std::string(word->text) + "]" : "$";
+      }
+      EXPECT_EQ(log, c.log);
+      EXPECT_EQ(s.in.error(), e.kept);
     }
-    EXPECT_EQ(log, c.log);
-    EXPECT_EQ(s.in.error(), EIO);
   }
 }
 

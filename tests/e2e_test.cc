@@ -463,34 +463,56 @@ TEST(Program, WidensAPipeForBatchOutputOnly) {
   if (under_wine())
     GTEST_SKIP() << "a Windows program leaves a pipe as it is";
   constexpr int kDefault = 64 * 1024;
+  const std::size_t pass_size = (kPromptF + kPromptA + kOutput + "1.00" + kExitQuestion).size();
   const struct {
     const char* name;
-    int passes;  // of "1 1 n", about 80 bytes of output each
-    int before;  // the pipe's room when the program starts
-    bool wider;  // whether it is to have more after
+    int passes;     // of "1 1 n", about 80 bytes of output each
+    int before;     // the pipe's room when the program starts
+    bool wider;     // whether it is to have more after
+    int later = 0;  // passes of a second batch, sent once the first's output is read
   } cases[] = {
       {"a few passes", 10, kDefault, false},
       {"a batch", 5000, kDefault, true},
       {"a batch into a pipe made larger before", 5000, 1 << 20, false},
+      // (The room a write asks for is rounded up to a power of two pages.)
+      {"a batch, then a larger one: widened for the first only", 1500, kDefault, true, 8000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Child child = start();
     ASSERT_EQ(fcntl(child.out, F_SETPIPE_SZ, c.before), c.before);
-    std::string input;
-    for (int i = 0; i < c.passes; ++i)
-      input += "1 1 n\n";
-    input += "1 1 y\n";  // less than the input pipe holds
-    ASSERT_EQ(write(child.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(child.in);
+    auto send = [&child](int passes, bool last) {
+      std::string input;
+      for (int i = 0; i < passes; ++i)
+        input += "1 1 n\n";
+      if (last)
+        input += "1 1 y\n";
+      // Less than the input pipe holds.
+      ASSERT_EQ(write(child.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    };
     std::size_t got = 0;
     char buf[1 << 16];
+    int first_room = c.before;
+    if (c.later > 0) {
+      send(c.passes, false);
+      std::size_t first = kBanner.size() + static_cast<std::size_t>(c.passes) * pass_size;
+      for (ssize_t n; got < first && (n = read(child.out, buf, sizeof buf)) > 0;)
+        got += static_cast<std::size_t>(n);
+      first_room = fcntl(child.out, F_GETPIPE_SZ);
+      EXPECT_GT(first_room, c.before);
+      send(c.later, true);
+    } else {
+      send(c.passes, true);
+    }
+    close(child.in);
     for (ssize_t n; (n = read(child.out, buf, sizeof buf)) > 0;)
       got += static_cast<std::size_t>(n);
     EXPECT_EQ(wait_for(child.pid), 0);
-    EXPECT_GT(got, static_cast<std::size_t>(c.passes) * 80);
+    EXPECT_GT(got, static_cast<std::size_t>(c.passes + c.later) * 80);
     int after = fcntl(child.out, F_GETPIPE_SZ);
-    if (c.wider)
+    if (c.later > 0)
+      EXPECT_EQ(after, first_room) << "widened again";
+    else if (c.wider)
       EXPECT_GT(after, c.before);
     else
       EXPECT_EQ(after, c.before);

@@ -54,7 +54,8 @@ long now_ms() {
   return t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-[[noreturn]] void exec_program(const std::vector<std::string>& args, int ignored_signal = 0) {
+[[noreturn]] void exec_program(const std::vector<std::string>& args, int ignored_signal = 0,
+                               const std::vector<int>& blocked_signals = {}) {
   std::vector<char*> argv;
   for (const std::string& s : program())
     argv.push_back(const_cast<char*>(s.c_str()));
@@ -64,6 +65,11 @@ long now_ms() {
   signal(SIGPIPE, SIG_DFL);  // as a shell starts it
   if (ignored_signal != 0)
     signal(ignored_signal, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int sig : blocked_signals)
+    sigaddset(&blocked, sig);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
   rlimit no_core = {0, 0};  // for the tests' signals that dump core
   setrlimit(RLIMIT_CORE, &no_core);
   execvp(argv[0], argv.data());
@@ -178,7 +184,7 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
       fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     using Job = TerminalSetup::Job;
     if (setup.job == Job::foreground)
-      exec_program({}, setup.ignored_signal);
+      exec_program({}, setup.ignored_signal, setup.blocked_signals);
     // This process, the session's leader, keeps the terminal's foreground
     // (but for a shell job) and reports how the program ended.
     pid_t job = fork();
@@ -187,7 +193,7 @@ int start_on_terminal(pid_t* pid, struct termios* settings, const TerminalSetup&
         setsid();
       else
         setpgid(0, 0);
-      exec_program({}, setup.ignored_signal);
+      exec_program({}, setup.ignored_signal, setup.blocked_signals);
     }
     if (setup.job != Job::other_session)
       setpgid(job, job);

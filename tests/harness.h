@@ -102,6 +102,8 @@ struct TerminalSetup {
   } job = Job::foreground;
   // A signal the program is started to ignore (as nohup does), or 0.
   int ignored_signal = 0;
+  // Signals blocked when the program starts, as its parent may leave them.
+  std::vector<int> blocked_signals = {};
   // Whether the terminal is left non-blocking (O_NONBLOCK), as another
   // program may leave it.
   bool nonblocking = false;

@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "texts.h"
@@ -16,6 +18,32 @@ namespace {
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The CPU time that process pid has used so far, in milliseconds, or -1
+// where the system does not tell (off Linux).
+long cpu_ms(pid_t pid) {
+#ifdef __linux__
+  FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (stat == nullptr)
+    return -1;
+  // Its fields 14 and 15, user and system time in clock ticks, after the
+  // name in parentheses, which may hold blanks.
+  char line[1024];
+  bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+  unsigned long user = 0, system = 0;
+  if (after_name == nullptr ||
+      std::sscanf(after_name + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                  &system) != 2)
+    return -1;
+  return static_cast<long>((user + system) * 1000 /
+                           static_cast<unsigned long>(sysconf(_SC_CLK_TCK)));
+#else
+  (void)pid;
+  return -1;
+#endif
 }
 
 TerminalSetup as_shell_job() {
@@ -69,7 +97,16 @@ struct Waiting {
     }
     return false;
   }
-  ~Waiting() { close(master); }
+  ~Waiting() {
+    if (master >= 0)
+      close(master);
+  }
+
+  // Closes the terminal's master side: the terminal hangs up.
+  void hang_up() {
+    close(master);
+    master = -1;
+  }
 
   void type(const std::string& keys) {
     EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -123,6 +160,14 @@ TEST(Terminal, WaitsForOneKeyAndDoesNotEchoIt) {
       ASSERT_EQ(tcgetattr(waiting.master, &raw), 0);
       EXPECT_EQ(raw.c_cc[VMIN], 1);
       EXPECT_EQ(raw.c_cc[VTIME], 0);
+      // It sleeps while it waits: a wait that asked again and again would
+      // take a core's whole time.
+      long before = cpu_ms(waiting.pid);
+      usleep(300000);
+      long after = cpu_ms(waiting.pid);
+      if (before >= 0 && after >= 0) {
+        EXPECT_LT(after - before, 100) << "ms of CPU time in 300 ms of waiting";
+      }
     }
     waiting.type(key.key);
     EXPECT_EQ(wait_for(waiting.pid), 0);
@@ -193,11 +238,22 @@ TEST(Terminal, LeavesASignalIgnoredAtStartIgnored) {
 TEST(Terminal, FollowsTheShellsJobControl) {
   if (under_wine())
     GTEST_SKIP() << "POSIX job control";
+  // Signals that a parent may have blocked, and that a stop must leave
+  // blocked: the program does not hear them, also when they come while it
+  // is stopped.
+  const std::vector<int> blocked = {SIGUSR1, SIGUSR2, SIGALRM};
   const struct {
     const char* name;
     int stop;           // the signal that stops it
-    const char* steps;  // g fg, b bg and stopped again by its read, t SIGTERM and SIGCONT, k a key
+    const char* steps;  // g fg, b bg and stopped again by its read, t SIGTERM and SIGCONT, k a key,
+                        // z stopped again by the same signal, s the blocked signals sent
     int status;
+    bool blocking = false;  // whether it starts with those signals blocked
+    // Whether qemu-user's stops hold for the case: a second stop, in a
+    // handler that set itself again after the first, is at times never
+    // resumed there (seen in about half the runs under qemu-aarch64, in none
+    // of 40 native ones).
+    bool under_emulator = true;
   } cases[] = {
       {"kill -TSTP, fg, a key", SIGTSTP, "gk", 0},
       {"SIGTTIN, fg, a key", SIGTTIN, "gk", 0},
@@ -206,10 +262,20 @@ TEST(Terminal, FollowsTheShellsJobControl) {
       {"bg, then fg and a key", SIGTSTP, "bgk", 0},
       {"kill %1", SIGTSTP, "t", 128 + SIGTERM},
       {"bg, then kill %1", SIGTSTP, "bt", 128 + SIGTERM},
+      {"kill -TSTP twice, fg each time, a key", SIGTSTP, "gzgk", 0, false, false},
+      {"SIGTTOU twice, fg each time, a key", SIGTTOU, "gzgk", 0, false, false},
+      {"signals blocked by its parent, sent while it is stopped: kill -TSTP, those signals, fg, "
+       "a key",
+       SIGTSTP, "sgk", 0, true},
   };
   for (const auto& c : cases) {
+    if (under_emulator() && !c.under_emulator)
+      continue;
     SCOPED_TRACE(c.name);
-    Waiting waiting(as_shell_job());
+    TerminalSetup setup = as_shell_job();
+    if (c.blocking)
+      setup.blocked_signals = blocked;
+    Waiting waiting(setup);
     pid_t job = tcgetpgrp(waiting.master);
     ASSERT_GT(job, 0);
     std::string screen;
@@ -236,6 +302,18 @@ TEST(Terminal, FollowsTheShellsJobControl) {
         case 'k':
           waiting.type("k");
           break;
+        case 'z':
+          kill(job, c.stop);
+          EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(c.stop))) << screen;
+          EXPECT_TRUE(waiting.wait_for_settings_as_before());
+          break;
+        case 's':
+          for (int sig : blocked)
+            kill(job, sig);
+          usleep(100000);
+          EXPECT_EQ(waitpid(waiting.pid, nullptr, WNOHANG), 0) << "a blocked signal ended it";
+          // (Or will, once it goes on: the status says.)
+          break;
       }
     }
     EXPECT_EQ(wait_for(waiting.pid), c.status);
@@ -260,22 +338,53 @@ TEST(Terminal, TakesTheTerminalAgainAfterAStopThatDidNotStop) {
   EXPECT_EQ(waiting.rest_of_screen().find('k'), std::string::npos) << "the key echoed";
 }
 
-// Typed input that is a UTF-16 byte-order mark and nothing more ends, as
-// any typed input does, with Ctrl-D at the start of a line: the mark is
-// read whole in the first read, and nothing more is waited for.
-TEST(Terminal, EndsTypedInputThatIsAByteOrderMarkAtCtrlD) {
+// Typed input ends, as any does on a terminal, with Ctrl-D at the start of
+// a line, or twice after text with no line end: the first sends the text,
+// the second an empty read, the end, after which nothing more is read. So
+// too for input that is a UTF-16 byte-order mark and nothing more, which is
+// read whole in the first read.
+TEST(Terminal, EndsTypedInputAtCtrlD) {
   if (under_wine())
     GTEST_SKIP() << "typed input ends with Ctrl-Z there";
-  pid_t pid;
-  termios before;
-  int master = start_on_terminal(&pid, &before);
-  std::string screen;
-  EXPECT_TRUE(read_until(master, &screen, kPromptF)) << screen;
-  EXPECT_EQ(write(master, "\xff\xfe\x04", 3), 3);
-  usleep(100000);
-  EXPECT_EQ(write(master, "\x04", 1), 1);
-  EXPECT_EQ(wait_for(pid), 0);
-  close(master);
+  const struct {
+    const char* name;
+    std::string typed;  // before the first Ctrl-D
+    std::string shown;  // what the screen ends with
+  } cases[] = {
+      {"a UTF-16 byte-order mark", "\xff\xfe", "\n"},
+      {"two numbers with no line end", "1 2", kPromptA + kOutput + "0.50" + kExitQuestion + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pid_t pid;
+    termios before;
+    int master = start_on_terminal(&pid, &before);
+    std::string screen;
+    EXPECT_TRUE(read_until(master, &screen, kPromptF)) << screen;
+    std::string typed = c.typed + "\x04";
+    EXPECT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    usleep(100000);
+    EXPECT_EQ(write(master, "\x04", 1), 1);
+    EXPECT_TRUE(read_until(master, &screen, c.shown)) << screen;
+    EXPECT_EQ(wait_for(pid), 0);
+    close(master);
+  }
+}
+
+// When the terminal hangs up in the wait (its window closed), with SIGHUP
+// ignored (nohup) and so no signal to end it, the read finds the end, and
+// the program ends: it does not wait, nor ask again and again, for ever.
+TEST(Terminal, EndsTheWaitWhenTheTerminalHangsUp) {
+  if (under_wine())
+    GTEST_SKIP() << "POSIX signals";
+  for (bool nonblocking : {false, true}) {
+    SCOPED_TRACE(nonblocking ? "a terminal left non-blocking" : "a terminal");
+    TerminalSetup setup = ignoring(SIGHUP);
+    setup.nonblocking = nonblocking;
+    Waiting waiting(setup);
+    waiting.hang_up();
+    EXPECT_EQ(wait_for(waiting.pid), 0);
+  }
 }
 
 // The key is for the person at the terminal who answered the dialogue: with
