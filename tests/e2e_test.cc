@@ -463,59 +463,65 @@ TEST(Program, WidensAPipeForBatchOutputOnly) {
   if (under_wine())
     GTEST_SKIP() << "a Windows program leaves a pipe as it is";
   constexpr int kDefault = 64 * 1024;
+  // What a pass of "1 1 n" writes, and one of "10 1 n" a byte more, after
+  // the first prompt.
   const std::size_t pass_size = (kPromptF + kPromptA + kOutput + "1.00" + kExitQuestion).size();
+  // Passes whose output, in the one write before the next read, is `bytes`
+  // long: a mix of the two.
+  auto passes_writing = [pass_size](std::size_t bytes) {
+    std::size_t passes = bytes / pass_size, longer = bytes % pass_size;
+    std::string input;
+    for (std::size_t i = 0; i < passes; ++i)
+      input += i < longer ? "10 1 n\n" : "1 1 n\n";
+    return input;
+  };
   const struct {
     const char* name;
-    int passes;     // of "1 1 n", about 80 bytes of output each
-    int before;     // the pipe's room when the program starts
-    bool wider;     // whether it is to have more after
-    int later = 0;  // passes of a second batch, sent once the first's output is read
+    std::size_t first;  // the bytes of output of a first batch, read before the rest is sent
+    int before;         // the pipe's room when the program starts
+    bool first_wider;   // whether the first batch widens it
+    std::size_t later;  // the bytes of output of a second batch, sent with "1 1 y"
+    bool later_wider;   // whether that widens it (more)
   } cases[] = {
-      {"a few passes", 10, kDefault, false},
-      {"a batch", 5000, kDefault, true},
-      {"a batch into a pipe made larger before", 5000, 1 << 20, false},
+      {"a few passes", 10 * pass_size, kDefault, false, 0, false},
+      {"a batch", 5000 * pass_size, kDefault, true, 0, false},
+      {"a batch into a pipe made larger before", 5000 * pass_size, 1 << 20, false, 0, false},
       // (The room a write asks for is rounded up to a power of two pages.)
-      {"a batch, then a larger one: widened for the first only", 1500, kDefault, true, 8000},
+      {"a batch, then a larger one: widened for the first only", 1500 * pass_size, kDefault, true,
+       8000 * pass_size, false},
+      {"a first write that a pipe as it is holds, 64 KiB: widened by the next one", 65536, kDefault,
+       false, 8000 * pass_size, true},
+      {"a first write of 64 KiB and a byte", 65537, kDefault, true, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Child child = start();
     ASSERT_EQ(fcntl(child.out, F_SETPIPE_SZ, c.before), c.before);
-    auto send = [&child](int passes, bool last) {
-      std::string input;
-      for (int i = 0; i < passes; ++i)
-        input += "1 1 n\n";
-      if (last)
-        input += "1 1 y\n";
-      // Less than the input pipe holds.
+    auto send = [&child](const std::string& input) {  // less than the input pipe holds
       ASSERT_EQ(write(child.in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     };
-    std::size_t got = 0;
     char buf[1 << 16];
-    int first_room = c.before;
-    if (c.later > 0) {
-      send(c.passes, false);
-      std::size_t first = kBanner.size() + static_cast<std::size_t>(c.passes) * pass_size;
-      for (ssize_t n; got < first && (n = read(child.out, buf, sizeof buf)) > 0;)
-        got += static_cast<std::size_t>(n);
-      first_room = fcntl(child.out, F_GETPIPE_SZ);
-      EXPECT_GT(first_room, c.before);
-      send(c.later, true);
-    } else {
-      send(c.passes, true);
-    }
+    send(passes_writing(c.first));
+    std::size_t got = 0, first = (kBanner + kPromptF).size() + c.first;
+    for (ssize_t n; got < first && (n = read(child.out, buf, sizeof buf)) > 0;)
+      got += static_cast<std::size_t>(n);
+    EXPECT_EQ(got, first);
+    int first_room = fcntl(child.out, F_GETPIPE_SZ);
+    send(passes_writing(c.later) + "1 1 y\n");
     close(child.in);
     for (ssize_t n; (n = read(child.out, buf, sizeof buf)) > 0;)
       got += static_cast<std::size_t>(n);
     EXPECT_EQ(wait_for(child.pid), 0);
-    EXPECT_GT(got, static_cast<std::size_t>(c.passes + c.later) * 80);
-    int after = fcntl(child.out, F_GETPIPE_SZ);
-    if (c.later > 0)
-      EXPECT_EQ(after, first_room) << "widened again";
-    else if (c.wider)
-      EXPECT_GT(after, c.before);
+    EXPECT_EQ(got, first + c.later + pass_size - kPromptF.size());
+    int last_room = fcntl(child.out, F_GETPIPE_SZ);
+    if (c.first_wider)
+      EXPECT_GT(first_room, c.before);
     else
-      EXPECT_EQ(after, c.before);
+      EXPECT_EQ(first_room, c.before);
+    if (c.later_wider)
+      EXPECT_GT(last_room, first_room);
+    else
+      EXPECT_EQ(last_room, first_room) << "widened again";
     close(child.out);
     close(child.err);
   }
