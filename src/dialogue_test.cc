@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ std::vector<Case> cases() {
       {"answer N goes on", "1 1 N 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
       {"answer no goes on", "1 1 no 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
       {"answer x goes on", "1 1 x 1 2 y", pass("1.00") + pass("0.50"), "", kExit},
+      {"answer NUL goes on", std::string("1 1 \0 1 2 y", 11), pass("1.00") + pass("0.50"), "",
+       kExit},
       {"all three on one line", "10 4 y\n", pass("2.50"), "", kExit},
       {"blank lines at prompts", "\n\n10\n\n\n4\n\ny\n", pass("2.50"), "", kExit},
       {"two thirds", "2 3 y", pass("0.67"), "", kExit},
@@ -91,6 +94,10 @@ std::vector<Case> cases() {
       {"below single precision", "1e-50 5 y", pass("0.00"), "", kExit},
       {"control bytes shown as ?", "a\x01\x1b[31m\xff\n1 1 y", kPromptF + pass("1.00"),
        "fluid: not a number: a??[31m?\n", kExit},
+      {"the first and last printable bytes shown as they are", "!~\n1 1 y", kPromptF + pass("1.00"),
+       "fluid: not a number: !~\n", kExit},
+      {"a word as long as is shown, whole", x50.substr(0, 40) + "\n1 1 y", kPromptF + pass("1.00"),
+       "fluid: not a number: " + x50.substr(0, 40) + "\n", kExit},
       {"long word cut short", x50 + "\n1 1 y", kPromptF + pass("1.00"),
        "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
@@ -229,9 +236,18 @@ TEST(Dialogue, MakesRoomForThePassThatWritesMostWhereverItStarts) {
       expected += most_pass;
     }
     TextSource source(input + "1 1 y\n", input.size() + 6);
-    Transcript t = run(source);
-    ASSERT_EQ(t.out, kBanner + expected + pass("1.00")) << "place " << place;
-    ASSERT_LE(t.largest_write, Writer::kSize) << "place " << place;
+    // The Reader flushes a Writer of its own before each read, not the
+    // dialogue's, whose output then reaches the end of its buffer (in the
+    // program, a read of 64 KiB flushes it long before).
+    TextSink out_sink, err_sink, unused;
+    Writer out(out_sink);
+    MessageWriter errors(err_sink);
+    auto pending = std::make_unique<Writer>(unused);
+    Reader in(source, *pending);
+    run_dialogue(in, out, errors);
+    out.flush();
+    ASSERT_EQ(out_sink.text, kBanner + expected + pass("1.00")) << "place " << place;
+    ASSERT_LE(out_sink.largest, Writer::kSize) << "place " << place;
   }
 }
 
