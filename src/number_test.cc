@@ -175,6 +175,8 @@ TEST(FastPath, TakesPlainNumbersAndGivesUpOnTheRest) {
       {"+.123456789012345", true},
       {"99999999999999.9", true},
       {"1234567890123456", false},    // 16 digits
+      {"1234567812345678.5", false},  // 16 digits, then a point
+      {"12345678.12345678", false},   // 8 on each side
       {"1234567890.123456", false},   // 16 digits
       {"0.0000000000000001", false},  // 16 digits, leading zeros counted
       {"-12345678901234567890", false},
@@ -345,6 +347,8 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
       {12.5f, "12.50"},
       {-99.99f, "-99.99"},
       {99.996f, "100.00"},  // rounds past the two digits before the point
+      {9.9951f, "10.00"},   // and past the one
+      {-9.9951f, "-10.00"},
       {2.5f, "2.50"},
       {0.0f, "0.00"},
       {16777216.0f, "16777216.00"},
