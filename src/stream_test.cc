@@ -346,20 +346,28 @@ TEST(Writer, KeepsTextInOrderWhateverItsSize) {
   }
 }
 
+// Whatever the error (a write that fails without saying why fails with
+// EIO).
 TEST(Writer, KeepsTheFirstWriteErrorAndDropsLaterText) {
+  const struct {
+    int error;
+    int kept;
+  } errors[] = {{ENOSPC, ENOSPC}, {EPERM, EPERM}, {EIO, EIO}, {0, EIO}};
   for (std::size_t room : {std::size_t{0}, std::size_t{5}, Writer::kSize + 5}) {
-    SCOPED_TRACE(room);
-    TextSink sink(room);
-    Writer out(sink);
-    out.put("0123456789");
-    out.put(std::string(Writer::kSize + 1, 'x'));
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(out.error(), ENOSPC);
-    int writes = sink.writes;
-    out.put("more");
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(sink.writes, writes) << "wrote again after a failure";
-    EXPECT_EQ(out.error(), ENOSPC);
+    for (const auto& e : errors) {
+      SCOPED_TRACE(std::to_string(room) + ", errno " + std::to_string(e.error));
+      TextSink sink(room, e.error);
+      Writer out(sink);
+      out.put("0123456789");
+      out.put(std::string(Writer::kSize + 1, 'x'));
+      EXPECT_FALSE(out.flush());
+      EXPECT_EQ(out.error(), e.kept);
+      int writes = sink.writes;
+      out.put("more");
+      EXPECT_FALSE(out.flush());
+      EXPECT_EQ(sink.writes, writes) << "wrote again after a failure";
+      EXPECT_EQ(out.error(), e.kept);
+    }
   }
 }
 

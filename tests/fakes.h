@@ -33,14 +33,16 @@ class TextSource : public Source {
 };
 
 // Keeps what is written and counts the writes. Once `room` bytes are spent
-// it fails every write that does not fit, as a full disk does.
+// it fails every write that does not fit, as a full disk does (ENOSPC), or
+// with the errno given.
 class TextSink : public Sink {
  public:
-  explicit TextSink(std::size_t room = std::string::npos) : room_(room) {}
+  explicit TextSink(std::size_t room = std::string::npos, int error = ENOSPC)
+      : room_(room), error_(error) {}
   bool write(const char* buf, std::size_t n) override {
     ++writes;
     if (n > room_) {
-      errno = ENOSPC;
+      errno = error_;
       return false;
     }
     room_ -= n;
@@ -54,6 +56,7 @@ class TextSink : public Sink {
 
  private:
   std::size_t room_;
+  int error_;
 };
 
 // The program's streams in memory, set up as main() sets up its own:
