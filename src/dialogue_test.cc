@@ -49,6 +49,8 @@ const Ending kEnd = Ending::input_ended;
 std::vector<Case> cases() {
   const std::string x50(50, 'x');
   const std::string long_digits(5000, '1');
+  // A number of 1024 characters, the most that is read: 0.000...1, 0.
+  const std::string longest = "0." + std::string(1021, '0') + "1";
   return {
       {"worked example", "10\n4\ny\n", pass("2.50"), "", kExit},
       {"answer n asks again", "10\n4\nn\n1\n3\ny\n", pass("2.50") + pass("0.33"), "", kExit},
@@ -102,6 +104,9 @@ std::vector<Case> cases() {
        "fluid: not a number: " + x50.substr(0, 40) + "...\n", kExit},
       {"number too long to keep", long_digits + " 9\n1 1 y", kPromptF + pass("1.00"),
        "fluid: number too long: " + long_digits.substr(0, 40) + "...\n", kExit},
+      {"a number of 1024 characters", longest + " 1 y", pass("0.00"), "", kExit},
+      {"one of 1025 is too long", longest + "0\n1 1 y", kPromptF + pass("1.00"),
+       "fluid: number too long: " + longest.substr(0, 40) + "...\n", kExit},
       // Refused where the fast path of reading numbers would meet them.
       {"a bare sign", "1 - 2 y\n2 y",
        kPromptF + kPromptA + kPromptA + kOutput + "0.50" + kExitQuestion,
