@@ -18,7 +18,9 @@
       bytes[i] = text.charCodeAt(i);
     return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   };
-  Promise.all([unpack('fluid-code'), unpack('fluid-program')]).then(([code, program]) => {
+  // (From a promise, so that a byte that is not base64, which atob throws
+  // on, is a damaged copy too.)
+  Promise.resolve().then(() => Promise.all([unpack('fluid-code'), unpack('fluid-program')])).then(([code, program]) => {
     fluid.program = new Uint8Array(program);
     const script = document.createElement('script');
     script.textContent = new TextDecoder().decode(code);

@@ -7,7 +7,9 @@
 //   node page_test.js [--browser chromium|firefox] [--only TEXT] [--mutant] path/to/fluid.html [screenshot.png]
 // (--only TEXT: only the checks whose names have TEXT in them; --mutant: the
 // page holds a mutation tester's mutants, so its size says nothing, and the
-// tests stop at the first that fails: see mutant-test.js)
+// tests stop at the first that fails: see mutant-test.js). Its status: 0 if
+// every check passed, 1 if one failed, 2 if the harness could not run one
+// (a browser that did not start).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -891,7 +893,7 @@ const checks = [
       await page.close();
       if (firefox) {
         await forced.close();
-        fs.rmSync(profile, {recursive: true, force: true});
+        removeProfile(profile);
       }
     }
     return problems;
@@ -1320,8 +1322,12 @@ const checks = [
             sessionStorage.setItem(key, value);
         }
       }, pageFile, items);
+      // (The fresh screen is also the first screen, shown before the
+      // program reads what was kept: it counts once the program waits.)
       await until(page, (t) => window.fluidScreen() === t && window.fluidRunning() &&
-                  document.activeElement.nodeName === 'INPUT', 'the screen', screen)
+                  document.activeElement.nodeName === 'INPUT' &&
+                  (performance.getEntriesByName('fluid-ready').length > 0 ||
+                   document.getElementById('status').textContent !== ''), 'the screen', screen)
         .catch(async () => problems.push(`${what}: ${JSON.stringify(await screenText(page))}`));
       if ((await fieldValue(page)) !== '')
         problems.push(`${what}: the field holds ${JSON.stringify(await fieldValue(page))}`);
@@ -1586,7 +1592,7 @@ const checks = [
     await page.close();
     if (firefox) {
       await off.close();
-      fs.rmSync(profile, {recursive: true, force: true});
+      removeProfile(profile);
     }
     return shown.join(' ') === '#no-script' ? [] : ['shown: ' + shown.join(' ')];
   }],
@@ -1608,6 +1614,44 @@ const checks = [
     await page.close();
     return problems;
   }],
+  ['a browser too old for the page, or a damaged copy of it, is said in words, with no dead first screen',
+   async (browser) => {
+    const problems = [];
+    const html = fs.readFileSync(pageFile, 'utf8');
+    const packed = (id) => new RegExp(`(<script id="${id}" type="application/gzip">)([^<]*)`);
+    // What is missing or damaged, the page's file, what runs before it, and the message's key words.
+    const rows = [
+      ['no DecompressionStream', null, () => { delete window.DecompressionStream; }, /too old/],
+      ['the code, a byte not of base64', html.replace(packed('fluid-code'), (_, tag, text) => tag + '*' + text),
+       null, /damaged/],
+      ['the code, not gzip', html.replace(packed('fluid-code'), (_, tag) => tag + 'AAAA'), null, /damaged/],
+      ['the program, cut', html.replace(packed('fluid-program'), (_, tag, text) => tag + text.slice(0, 400)),
+       null, /damaged/],
+    ];
+    for (const [what, changed, before, said] of rows) {
+      const file = changed && path.join(os.tmpdir(), `fluid-damaged-${process.pid}.html`);
+      if (file)
+        fs.writeFileSync(file, changed);
+      const page = await open(browser, undefined, before || (() => {}), file || pageFile);
+      await until(page, () => document.getElementById('problem').textContent !== '', 'a message')
+        .catch(() => problems.push(`${what}: no message`));
+      const shown = await page.evaluate(() => ({
+        problem: document.getElementById('problem').textContent,
+        visible: ['#help', '#transcript', 'input'].filter((s) => {
+          const e = document.querySelector(s);
+          return e && e.getClientRects().length > 0;
+        }),
+      }));
+      if (!said.test(shown.problem))
+        problems.push(`${what}: said ${JSON.stringify(shown.problem)}`);
+      if (shown.visible.length > 0)
+        problems.push(`${what}: still shown: ${shown.visible.join(' ')}`);
+      await page.close();
+      if (file)
+        fs.rmSync(file);
+    }
+    return problems;
+  }],
   ['without WebAssembly the page says what is missing', async (browser) => {
     const page = await open(browser, undefined, () => { delete window.WebAssembly; });
     const problems = [];
@@ -1624,9 +1668,22 @@ const checks = [
   }],
 ];
 
+// What goes wrong in the harness, not in the page: a browser that does not
+// start. A check that meets one has not run, so it neither passes nor fails:
+// the run ends with status 2 (mutant-test.js runs it again).
+class HarnessError extends Error {}
+
 // The browser, headless, with a profile of its own; Firefox with extra
 // preferences, if any.
 async function launch(profile, prefs = {}) {
+  try {
+    return await launchBrowser(profile, prefs);
+  } catch (e) {
+    throw new HarnessError(`${browserName} did not start: ${e.message}`);
+  }
+}
+
+async function launchBrowser(profile, prefs) {
   if (firefox)
     return puppeteer.launch({
       browser: 'firefox',
@@ -1644,14 +1701,29 @@ async function launch(profile, prefs = {}) {
   });
 }
 
+// A closed browser's profile folder. Firefox may still be writing in it
+// as it closes, and a removal then fails (ENOTEMPTY): tried again a few
+// times, and if it still fails, said, but the page is not at fault.
+function removeProfile(profile) {
+  try {
+    fs.rmSync(profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 200});
+  } catch (e) {
+    console.error(`page, ${browserName}: warning: ${profile} is left: ${e.message}`);
+  }
+}
+
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `fluid-${browserName}-`));
   const browser = await launch(profile);
   let failed = 0;
+  let notRun = 0;
   const report = (name, problems) => {
     if (problems === null)
       return;
-    if (problems.skipped) {
+    if (problems.notRun) {
+      notRun += 1;
+      console.error(`page, ${browserName}: ${name}: NOT RUN: ${problems.notRun}`);
+    } else if (problems.skipped) {
       console.log(`page, ${browserName}: ${name}: skipped: ${problems.skipped}`);
     } else if (problems.length === 0) {
       console.log(`page, ${browserName}: ${name}: ok`);
@@ -1666,6 +1738,8 @@ async function launch(profile, prefs = {}) {
     try {
       return await f();
     } catch (e) {
+      if (e instanceof HarnessError)
+        return {notRun: e.message};
       return [String(e && e.stack || e)];
     }
   };
@@ -1678,10 +1752,10 @@ async function launch(profile, prefs = {}) {
       report(name, await attempt(name, () => check(browser)));
   } finally {
     await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    removeProfile(profile);
   }
-  process.exitCode = failed ? 1 : 0;
+  process.exitCode = failed ? 1 : notRun ? 2 : 0;
 })().catch((e) => {
-  console.error(e);
-  process.exitCode = 1;
+  console.error(`page, ${browserName}: ${e.message}`);
+  process.exitCode = 2;
 });
