@@ -46,19 +46,6 @@ long cpu_ms(pid_t pid) {
 #endif
 }
 
-// Whether this, and so the program, is built with AddressSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TerminalSetup as_shell_job() {
   TerminalSetup setup;
   setup.job = TerminalSetup::Job::shell_job;
@@ -262,12 +249,6 @@ TEST(Terminal, FollowsTheShellsJobControl) {
                         // z stopped again by the same signal, s the blocked signals sent
     int status;
     bool blocking = false;  // whether it starts with those signals blocked
-    // Whether the case is run under qemu-user and AddressSanitizer. There,
-    // after a second stop, the wait at times does not take the terminal
-    // again at fg (under qemu-aarch64 about half the runs of the first case,
-    // under ASan one in five of the second), where no native build has yet
-    // (40 runs of each): not yet understood.
-    bool everywhere = true;
   } cases[] = {
       {"kill -TSTP, fg, a key", SIGTSTP, "gk", 0},
       {"SIGTTIN, fg, a key", SIGTTIN, "gk", 0},
@@ -276,15 +257,13 @@ TEST(Terminal, FollowsTheShellsJobControl) {
       {"bg, then fg and a key", SIGTSTP, "bgk", 0},
       {"kill %1", SIGTSTP, "t", 128 + SIGTERM},
       {"bg, then kill %1", SIGTSTP, "bt", 128 + SIGTERM},
-      {"kill -TSTP twice, fg each time, a key", SIGTSTP, "gzgk", 0, false, false},
-      {"SIGTTOU twice, fg each time, a key", SIGTTOU, "gzgk", 0, false, false},
+      {"kill -TSTP twice, fg each time, a key", SIGTSTP, "gzgk", 0},
+      {"SIGTTOU twice, fg each time, a key", SIGTTOU, "gzgk", 0},
       {"signals blocked by its parent, sent while it is stopped: kill -TSTP, those signals, fg, "
        "a key",
        SIGTSTP, "sgk", 0, true},
   };
   for (const auto& c : cases) {
-    if ((under_emulator() || kAddressSanitizer) && !c.everywhere)
-      continue;
     SCOPED_TRACE(c.name);
     TerminalSetup setup = as_shell_job();
     if (c.blocking)
@@ -305,6 +284,7 @@ TEST(Terminal, FollowsTheShellsJobControl) {
           EXPECT_TRUE(waiting.wait_for_raw_mode());
           break;
         case 'b':
+          screen.clear();
           kill(waiting.pid, kShellBg);
           EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(SIGTTIN))) << screen;
           waiting.expect_settings_as_before();
@@ -317,6 +297,10 @@ TEST(Terminal, FollowsTheShellsJobControl) {
           waiting.type("k");
           break;
         case 'z':
+          // The screen ends with the first stop's line already: the wait is
+          // for the second (else fg could come before the shell has taken
+          // the terminal back for the stop, and the shell take it after).
+          screen.clear();
           kill(job, c.stop);
           EXPECT_TRUE(read_until(waiting.master, &screen, job_stopped(c.stop))) << screen;
           EXPECT_TRUE(waiting.wait_for_settings_as_before());
