@@ -594,7 +594,8 @@ const checks = [
     await page.keyboard.press('KeyK');
     await until(frame, () => document.getElementById('copy') !== null, 'the end');
     const note = await frame.evaluate(() => document.getElementById('status').textContent);
-    if (!/no downloads/.test(note))
+    if (note !== 'fluid has ended. Start again Save the dialogue Copy the dialogue Should no file come (the page ' +
+                'that holds this one may allow no downloads), copy the dialogue, and paste it where your work goes.')
       problems.push('in a frame, the end says ' + JSON.stringify(note));
     // A click of the mouse, where the button is on the screen.
     const at = await frame.evaluate(() => {
@@ -619,6 +620,34 @@ const checks = [
       problems.push('copied: ' + JSON.stringify(copied) + '\n  where a console shows ' + JSON.stringify(shown));
     await page.close();
     server.close();
+    return problems;
+  }],
+  ['where the browser may not copy, Copy the dialogue says what to do instead, not "Copied."', async (browser) => {
+    const problems = [];
+    // Neither the clipboard's API nor the copy command copies; the one
+    // throws, the other says so.
+    for (const how of ['says so', 'throws']) {
+      const page = await open(browser, undefined, (throws) => {
+        Object.defineProperty(navigator, 'clipboard', {value: {writeText: () => Promise.reject(new Error('no'))}});
+        document.execCommand = () => {
+          if (throws)
+            throw new Error('no');
+          return false;
+        };
+      }, pageFile, how === 'throws');
+      await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+      await finish(page);
+      await page.click('#copy');
+      await until(page, () => /Copied|may not copy/.test(document.getElementById('status').textContent), 'a word on the copy')
+        .catch(() => {});
+      const said = await page.$eval('#status', (e) => e.textContent);
+      if (said !== 'fluid has ended. Start again Save the dialogue Copy the dialogue This browser may not copy here: ' +
+                  'select the dialogue above, copy it, and paste it where your work goes.')
+        problems.push(`the copy command ${how}: the page says ${JSON.stringify(said)}`);
+      if ((await page.evaluate(() => document.activeElement.id)) !== 'copy')
+        problems.push(`the copy command ${how}: the focus is on ${await page.evaluate(() => document.activeElement.nodeName)}`);
+      await page.close();
+    }
     return problems;
   }],
   ['the saved dialogue is what a console shows, byte for byte', async (browser) => {
@@ -664,6 +693,33 @@ const checks = [
     if ((await fieldValue(page)) !== '4')
       problems.push('half typed, then reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
     await page.close();
+    return problems;
+  }],
+  ['what is half typed at the first question comes back after a reload; what is typed while a reload loads wins',
+   async (browser) => {
+    const problems = [];
+    const server = await serve({before: '</script>', pause: 1500});
+    const page = await browser.newPage();
+    const ready = (what) => until(page, () => typeof window.fluidRunning === 'function' &&
+                                  performance.getEntriesByName('fluid-ready').length > 0, what);
+    await page.goto(server.url);
+    await ready('the first prompt');
+    await page.keyboard.type('12');
+    await page.reload();
+    await ready('the first prompt again');
+    if ((await fieldValue(page)) !== '12')
+      problems.push('half typed, then reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
+    // Reloaded again, and typed at before the program has come.
+    const loading = page.reload();
+    await until(page, () => typeof window.fluidRunning !== 'function' &&
+                document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first screen');
+    await page.keyboard.type('7');
+    await loading;
+    await ready('the program');
+    if ((await fieldValue(page)) !== '7')
+      problems.push('typed while it reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
+    await page.close();
+    server.close();
     return problems;
   }],
   ['an Enter that ends an input method\'s composition sends nothing; the Enter after it does; ' +
@@ -807,7 +863,7 @@ const checks = [
                     JSON.stringify(await page.$eval('#status', (e) => e.textContent)));
     await page.focus('#start-again');
     const end = await page.$eval('#status', (e) => e.textContent);
-    if (!end.startsWith('fluid has ended.') || /downloads/.test(end))
+    if (end !== 'fluid has ended. Start again Save the dialogue Copy the dialogue Copied.')
       problems.push('at the end the page says ' + JSON.stringify(end));
     const messages = await page.$$eval('#transcript .error', (es) => es.map((e) => e.textContent));
     if (messages.join('|') !== 'fluid: not a number: 2,5')
@@ -825,7 +881,7 @@ const checks = [
     await page.close();
     return problems;
   }],
-  ['a reload after 160 lines gives them all again', async (browser) => {
+  ['a reload after 160 lines gives them all again; Start again forgets them all', async (browser) => {
     const problems = [];
     const page = await open(browser);
     await putIn(page, lesson(60), 'paste');
@@ -840,6 +896,15 @@ const checks = [
     await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
                 'the dialogue again', before)
       .catch(async () => problems.push('after a reload: ' + JSON.stringify((await screenText(page)).slice(-300))));
+    // Start again forgets every block of it.
+    await finish(page);
+    await page.keyboard.press('Enter');  // Start again
+    await until(page, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F);
+    await new Promise((r) => setTimeout(r, 100));
+    const left = await page.evaluate(() => Object.keys(sessionStorage).filter(
+        (key) => key.startsWith('fluid-answers-') && sessionStorage.getItem(key) !== '[]'));
+    if (left.length > 0)
+      problems.push('after Start again, storage still holds ' + left.join(' '));
     await page.close();
     return problems;
   }],
@@ -1284,10 +1349,13 @@ const checks = [
     const problems = [];
     const page = await open(browser);
     const keptNow = () => page.evaluate(() => JSON.parse(sessionStorage.getItem('fluid-answers')));
-    await page.keyboard.type('10');
-    await page.keyboard.press('Enter');
-    await until(page, () => JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 1, 'the answer kept')
-      .catch(async () => problems.push('after Enter, kept: ' + JSON.stringify(await keptNow())));
+    for (const [n, answer] of ['10', '4', 'n'].entries()) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+      await until(page, (count) => JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === count,
+                  'the answer kept', n + 1)
+        .catch(async () => problems.push(`after answer ${n + 1}, kept: ` + JSON.stringify(await keptNow())));
+    }
     await page.keyboard.type('12');
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
@@ -1297,6 +1365,30 @@ const checks = [
     if (!hidden || hidden.draft !== '12')
       problems.push('with the tab hidden, kept: ' + JSON.stringify(hidden));
     await page.close();
+    // A long lesson: an answer writes its own block and the count, not
+    // every block again.
+    const long = await open(browser, undefined, () => {
+      window.fluidWrites = 0;
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (...a) {
+        ++window.fluidWrites;
+        return setItem.apply(this, a);
+      };
+    });
+    await until(long, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    await putIn(long, '1 3 n\n'.repeat(300), 'paste');
+    await until(long, (out) => window.fluidScreen().split(out).length === 301 &&
+                JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 300, '300 passes kept', OUT);
+    await long.evaluate(() => { window.fluidWrites = 0; });
+    await long.keyboard.type('7');
+    await long.keyboard.press('Enter');
+    await until(long, () => JSON.parse(sessionStorage.getItem('fluid-answers')).count === 301, 'the answer kept')
+      .catch(() => problems.push('after 300 passes, an answer is not kept'));
+    await new Promise((r) => setTimeout(r, 100));
+    const writes = await long.evaluate(() => window.fluidWrites);
+    if (writes !== 2)
+      problems.push(`after 300 passes, an answer writes storage ${writes} times, not 2`);
+    await long.close();
     return problems;
   }],
   ['what is kept, damaged or of another shape, gives a fresh start; what can be read of it is read', async (browser) => {
@@ -1398,9 +1490,28 @@ const checks = [
       'a key': (page) => page.keyboard.press(firefox ? ' ' : 'Space'),
       'a tap': (page) => page.touchscreen.tap(180, 20),
       'a click on the page': (page) => page.mouse.click(180, 20),
+      // (The field still shows after y: a click there is on the page too.)
+      'a click on the field': async (page) => {
+        const r = await page.$eval('#transcript input', (f) => {
+          const b = f.getBoundingClientRect();
+          return {x: b.x + b.width / 2, y: b.y + b.height / 2};
+        });
+        await page.mouse.click(r.x, r.y);
+      },
+      // Taken as the button goes down, not as it comes up.
+      'a mouse button held down': async (page) => {
+        await page.mouse.move(180, 20);
+        await page.mouse.down();
+        await until(page, () => !window.fluidRunning(), 'the end').catch(() => {});
+        await page.mouse.up();
+      },
       'Tab, then a key': async (page) => {
         await page.keyboard.press('Tab');
         await page.keyboard.press('KeyK');
+      },
+      'Enter with the focus on the dialogue\'s text': async (page) => {
+        await page.focus('#transcript');
+        await page.keyboard.press('Enter');
       },
     };
     if (firefox)
@@ -1408,11 +1519,23 @@ const checks = [
     for (const [how, end] of Object.entries(ways)) {
       const touch = how === 'a tap';
       const page = await open(browser, {width: 360, height: 640, isMobile: touch, hasTouch: touch});
-      await page.keyboard.type('10 4 y');
-      await page.keyboard.press('Enter');
+      for (const answer of ['10', '4', 'y']) {
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
       await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
       if (!(await page.evaluate(() => window.fluidRunning())))
         problems.push(`${how}: ended before the key`);
+      // The answer shows where it was typed: before the field, as the
+      // line's text reads.
+      const beforeField = await page.$eval('#transcript input', (f) => {
+        const range = document.createRange();
+        range.setStart(f.closest('.line'), 0);
+        range.setEndBefore(f);
+        return range.toString();
+      });
+      if (!beforeField.endsWith('y'))
+        problems.push(`${how}: before the field at the key wait: ${JSON.stringify(beforeField)}`);
       await end(page);
       await until(page, () => !window.fluidRunning(), 'the end').catch(() => problems.push(`${how}: still waiting`));
       await new Promise((r) => setTimeout(r, 200));  // what the pointer does after it
@@ -1420,6 +1543,11 @@ const checks = [
         problems.push(`${how}: the key reached the transcript`);
       if ((await page.evaluate(() => document.activeElement.id)) !== 'start-again')
         problems.push(`${how}: the focus is on ${await page.evaluate(() => document.activeElement.nodeName)}`);
+      if ((await page.evaluate(() => document.getSelection().toString())) !== '')
+        problems.push(`${how}: text is selected`);
+      const saved = await savedText(page);
+      if (saved !== await consoleTranscript(['10', '4', 'y']))
+        problems.push(`${how}: saved ${JSON.stringify(saved)}`);
       await page.close();
     }
     return problems;
@@ -1658,7 +1786,9 @@ const checks = [
     await until(page, () => document.getElementById('problem').textContent !== '', 'a message')
       .catch(() => problems.push('no message'));
     const text = await page.$eval('#problem', (e) => e.textContent);
-    if (!/WebAssembly/.test(text) || !/allow/.test(text))
+    if (text !== 'fluid cannot run here: this browser did not let it start, because WebAssembly is turned off or ' +
+                'blocked for this page. Ask whoever looks after this computer to allow WebAssembly (and JavaScript) ' +
+                'for this page, or open it in another browser.')
       problems.push('the message: ' + JSON.stringify(text));
     if (await page.$eval('#help', (e) => e.getClientRects().length > 0))
       problems.push('the help about fields shows, with no fields');
