@@ -1100,10 +1100,13 @@ const checks = [
       return r.top >= 0 && r.bottom <= window.innerHeight;
     });
     const bottom = await scrolled();
+    // PageUp and PageDown move by a screen, less a line or two kept in view
+    // (an eighth of it, as browsers do on the page's text).
+    const screenful = 0.875 * 400;
     await page.keyboard.press('PageUp');
     await new Promise((r) => setTimeout(r, 100));
-    if (!(await scrolled() < bottom))
-      problems.push(`PageUp in the field does not scroll (${bottom} to ${await scrolled()})`);
+    if (Math.abs(bottom - await scrolled() - screenful) > 2)
+      problems.push(`PageUp in the field scrolls from ${bottom} to ${await scrolled()}, not by ${screenful}`);
     await ctrl(page, 'Home');
     await new Promise((r) => setTimeout(r, 100));
     if ((await scrolled()) !== 0)
@@ -1112,8 +1115,8 @@ const checks = [
       problems.push('the keys took the focus from the field');
     await page.keyboard.press('PageDown');
     await new Promise((r) => setTimeout(r, 100));
-    if (!(await scrolled() > 0))
-      problems.push('PageDown in the field does not scroll');
+    if (Math.abs(await scrolled() - screenful) > 2)
+      problems.push(`PageDown in the field scrolls from the top to ${await scrolled()}, not ${screenful}`);
     await ctrl(page, 'End');
     await new Promise((r) => setTimeout(r, 100));
     if (Math.abs((await scrolled()) - bottom) > 1)
@@ -1167,6 +1170,23 @@ const checks = [
         problems.push(`at ${to.width} x ${to.height}, the field is at ${box.top} to ${box.bottom}, ` +
                       `the view ${box.viewTop} to ${box.viewBottom}`);
     }
+    // Zoomed in with two fingers, which changes the visual view alone (in
+    // Chromium, whose protocol can set the page's scale).
+    if (!firefox) {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 3});
+      await new Promise((r) => setTimeout(r, 300));
+      const box = await page.evaluate(() => {
+        const r = document.activeElement.getBoundingClientRect();
+        return {top: r.top, bottom: r.bottom, viewTop: visualViewport.offsetTop,
+                viewBottom: visualViewport.offsetTop + visualViewport.height, scale: visualViewport.scale};
+      });
+      // (Zoomed, the view's edge is off by a pixel or so.)
+      if (box.scale !== 3 || box.top < box.viewTop - 2 || box.bottom > box.viewBottom + 2)
+        problems.push(`zoomed in ${box.scale} times, the field is at ${box.top} to ${box.bottom}, ` +
+                      `the view ${box.viewTop} to ${box.viewBottom}`);
+      await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 1});
+    }
     if ((await fieldValue(page)) !== '12')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
     // Reading back, the focus on the dialogue, a change of size leaves the
@@ -1195,7 +1215,32 @@ const checks = [
       problems.push('Down gives ' + JSON.stringify(await fieldValue(page)));
     await page.keyboard.type('4');
     await page.keyboard.press('Enter');
-    await page.keyboard.type('y');
+    await page.keyboard.type('n');
+    await page.keyboard.press('Enter');
+    // With 10, 4 and n sent: keys (U Up, D Down, else typed), and what the
+    // field then holds. Up stops at the first line, Down at what was being
+    // typed, and neither, stopped, takes back an edit.
+    const rows = [
+      ['dUUUU', '10'],
+      ['dUDDD', 'd'],
+      ['UUUxU', '10x'],
+      ['UxDU', 'n'],
+      ['UUUDDDD', ''],
+    ];
+    for (const [keys, field] of rows) {
+      for (const key of keys) {
+        if (key === 'U' || key === 'D')
+          await page.keyboard.press(key === 'U' ? 'ArrowUp' : 'ArrowDown');
+        else
+          await page.keyboard.type(key);
+      }
+      if ((await fieldValue(page)) !== field)
+        problems.push(`${keys}: the field holds ${JSON.stringify(await fieldValue(page))}, not ${JSON.stringify(field)}`);
+      for (let i = 0; i < 4; ++i)
+        await page.keyboard.press('ArrowDown');
+      await page.$eval('#transcript input:not([disabled])', (f) => { f.value = ''; });
+    }
+    await page.keyboard.type('1 1 y');
     await page.keyboard.press('Enter');
     await page.keyboard.press('KeyK');
     await until(page, () => !window.fluidRunning(), 'the end');
@@ -1216,7 +1261,11 @@ const checks = [
     // (Firefox makes a paste event's clipboardData only for a real paste.)
     for (const what of ['keydown Enter', ...(firefox ? [] : ['paste']), 'insertLineBreak', 'insertParagraph']) {
       const page = await open(browser);
-      await page.keyboard.type('10');
+      // (An on-screen keyboard's text comes with no key pressed before it.)
+      if (what.startsWith('insert'))
+        await page.evaluate(() => { document.activeElement.value = '10'; });
+      else
+        await page.keyboard.type('10');
       await page.evaluate((what) => {
         let event;
         if (what === 'keydown Enter') {
@@ -1650,6 +1699,42 @@ const checks = [
     const font = await page.$eval('#transcript input:not([disabled])', (e) => parseFloat(getComputedStyle(e).fontSize));
     if (font < 16)
       problems.push(`the field's text is ${font} px`);
+    await page.close();
+    return problems;
+  }],
+  ['a word longer than a read shows whole, a character across two reads too', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    // 'a', then 2-byte characters: the program's reads of 64 KiB end inside one.
+    const word = 'a' + '\u00e9'.repeat(40000);
+    await putIn(page, word + '\n', 'paste');
+    await until(page, (end) => /fluid: number too long: .*\n$/.test(window.fluidScreen().slice(0, -end.length)) &&
+                window.fluidScreen().endsWith(end), 'the answer', F)
+      .catch(async () => problems.push('answered: ' + JSON.stringify((await screenText(page)).slice(-80))));
+    const echo = await page.evaluate(() => document.querySelector('#transcript .echo').textContent);
+    if (echo !== word)
+      problems.push(`the echo: ${echo.length} characters, ${echo.split('\ufffd').length - 1} of them U+FFFD`);
+    await page.close();
+    return problems;
+  }],
+  ['a paste of 1,000 passes: the page gets its turns while the program takes them', async (browser) => {
+    const page = await open(browser);
+    const problems = [];
+    await page.evaluate(() => {
+      window.fluidTurns = 0;
+      const turn = () => {
+        ++window.fluidTurns;
+        setTimeout(turn, 0);
+      };
+      turn();
+    });
+    await putIn(page, '1 3 n\n'.repeat(1000), 'paste');
+    const turns = await page.evaluate(() => window.fluidTurns);
+    await until(page, (out) => window.fluidScreen().split(out).length === 1001, '1,000 passes', OUT);
+    const during = (await page.evaluate(() => window.fluidTurns)) - turns;
+    // Without slices, the program would take the whole paste in one turn.
+    if (during < 3)
+      problems.push(`the page had ${during} turns while the program took the paste`);
     await page.close();
     return problems;
   }],
