@@ -26,11 +26,11 @@ namespace fast_path {
 // every byte: a digit's byte is then its value, below 10. A borrow starts only at a byte below
 // '0', so the bytes up to the first that is not a digit, that one included,
 // are exact.
-inline std::uint64_t digit_values(const char* p) {
+inline std::uint64_t load_digits(const char* p) {
   return load8(p) - kOnes * '0';
 }
 
-// How many bytes of t (digit_values), from the lowest, are digits, 8 for all
+// How many bytes of t (load_digits), from the lowest, are digits, 8 for all
 // of them. A byte b is a digit when b < 10: the top bit (0x80) marks the
 // bytes that were below '0' (they borrowed, or wrapped to 0xd0 and up), and
 // adding 0x76 = 0x80 - 10 carries into the top bit of every byte of 10 or
@@ -53,7 +53,7 @@ inline constexpr std::uint32_t kToTop32[] = {0, 1u << 24, 1u << 16, 1u << 8, 1};
 inline constexpr std::uint64_t kToTop64[] = {std::uint64_t{1} << 24, std::uint64_t{1} << 16,
                                              std::uint64_t{1} << 8, 1};
 
-// The value of the digits in the lowest count bytes of t (digit_values), 0 to
+// The value of the digits in the lowest count bytes of t (load_digits), 0 to
 // 8 of them, the lowest byte the most significant digit. They are moved to
 // the top of the word, so that unused bytes are 0, and then joined in pairs,
 // then fours, then eights, a multiplication each:
@@ -66,7 +66,7 @@ inline constexpr std::uint64_t kToTop64[] = {std::uint64_t{1} << 24, std::uint64
 // and on eight digits the same with 10^4 and 32 bits, written as two
 // multiplications by 100 + 10^6 << 32 and 1 + 10^4 << 32 of the lanes of
 // 16 bits at bytes 0 and 4 and at bytes 2 and 6.
-inline std::uint64_t digits_value(std::uint64_t t, unsigned count) {
+inline std::uint64_t value_of_digits(std::uint64_t t, unsigned count) {
   if (count <= 4) {  // in 32 bits, a step fewer; no digits (count 0) give 0
     std::uint32_t u = static_cast<std::uint32_t>(t) * kToTop32[count];
     u = u * 10 + (u >> 8);
@@ -97,13 +97,13 @@ inline std::uint64_t join(std::uint64_t t, std::uint64_t u, unsigned before) {
 // for those after it, joined. When the digits come after a point read
 // before, all are decimals, and a point ends them.
 inline Run read_run(const char* p, bool after_point) {
-  std::uint64_t t = digit_values(p);
+  std::uint64_t t = load_digits(p);
   unsigned before = leading_digits(t);
   if (after_point)
     return {t, before, before, p + before};
   if (before == 8 || p[before] != '.')
     return {t, before, 0, p + before};
-  t = join(t, digit_values(p + before + 1), before);
+  t = join(t, load_digits(p + before + 1), before);
   unsigned count = leading_digits(t);
   return {t, count, count - before, p + count + 1};
 }
@@ -159,11 +159,11 @@ inline Parsed with_exponent(std::uint64_t m, unsigned decimals, const char* e, b
     return {nullptr, 0.0f};
   bool minus = e[1] == '-';
   const char* p = e + 1 + (minus || e[1] == '+');
-  std::uint64_t t = digit_values(p);
+  std::uint64_t t = load_digits(p);
   unsigned n = leading_digits(t);
   if (n - 1 >= 2 || !is_space(p[n]))
     return {nullptr, 0.0f};
-  auto exponent = static_cast<int>(digits_value(t, n));
+  auto exponent = static_cast<int>(value_of_digits(t, n));
   int scale = static_cast<int>(decimals) + (minus ? exponent : -exponent);  // m / 10^scale
   if (scale < -22 || scale > 22)
     return {nullptr, 0.0f};
@@ -174,7 +174,7 @@ inline Parsed with_exponent(std::uint64_t m, unsigned decimals, const char* e, b
 
 // m / 10^decimals, m below 10^15, and the exponent at end if there is one,
 // as parse_float gives it: by Clinger's fast path in double.
-inline Parsed in_double(std::uint64_t m, unsigned decimals, const char* end, bool negative) {
+inline Parsed clinger_fast_path(std::uint64_t m, unsigned decimals, const char* end, bool negative) {
   if (!is_space(*end))
     return with_exponent(m, decimals, end, negative);
   double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
@@ -187,8 +187,8 @@ inline Parsed scan_rest(Run run, bool negative) {
   Run rest = read_run(run.end, run.decimals > 0);
   if (rest.count == 8)
     return {nullptr, 0.0f};
-  std::uint64_t m = digits_value(run.t, 8) * kPow10[rest.count] + digits_value(rest.t, rest.count);
-  return in_double(m, run.decimals + rest.decimals, rest.end, negative);
+  std::uint64_t m = value_of_digits(run.t, 8) * kPow10[rest.count] + value_of_digits(rest.t, rest.count);
+  return clinger_fast_path(m, run.decimals + rest.decimals, rest.end, negative);
 }
 
 // Powers of ten up to 10^7 as floats, and their negatives after them: a
@@ -202,7 +202,7 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
 // starts with a digit, which saves the check for a point alone.
 [[gnu::always_inline]] inline Parsed parse_unsigned(const char* digits, bool negative,
                                                     bool digit_first) {
-  std::uint64_t t = digit_values(digits);
+  std::uint64_t t = load_digits(digits);
   std::uint64_t not_digit = not_digits(t);
   if (not_digit == 0)  // 8 digits, and maybe more
     return scan_rest({t, 8, 0, digits + 8}, negative);
@@ -213,22 +213,22 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
   const char* end = digits + before;
   unsigned decimals = 0;
   if (*end == '.') {
-    std::uint64_t u = digit_values(end + 1);
+    std::uint64_t u = load_digits(end + 1);
     decimals = leading_digits(u);
     end += 1 + decimals;
     if (before + decimals > 7) {
       if (decimals == 8)  // and maybe more: the first eight digits joined
         return scan_rest({join(t, u, before), 8, 8 - before, digits + 9}, negative);
       // 1 to 7 on each side
-      std::uint64_t m = digits_value(t, before) * kPow10[decimals] + digits_value(u, decimals);
-      return in_double(m, decimals, end, negative);
+      std::uint64_t m = value_of_digits(t, before) * kPow10[decimals] + value_of_digits(u, decimals);
+      return clinger_fast_path(m, decimals, end, negative);
     }
     t = join(t, u, before);
   }
   unsigned count = before + decimals;
   if (!digit_first && count == 0)
     return {nullptr, 0.0f};
-  auto m = static_cast<std::uint32_t>(digits_value(t, count));
+  auto m = static_cast<std::uint32_t>(value_of_digits(t, count));
   if (!is_space(*end))  // an exponent, or not a number
     return with_exponent(m, decimals, end, negative);
   return {end, static_cast<float>(static_cast<std::int32_t>(m)) /
