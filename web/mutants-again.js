@@ -6,16 +6,21 @@
 // Firefox, to the first that fails, as mutant-test.js does. A survivor of a
 // file that has changed since the run is not tried (its place in the file
 // may be another's now) and is said.
-//   node mutants-again.js [--jobs N] ../build-web/mutants/mutants.json
-// writes a line per survivor, and the count killed, to standard output.
+// A check's failure counts only if the check fails again when run alone.
+//   node mutants-again.js [--jobs N] [--status Killed] ../build-web/mutants/mutants.json
+// writes a line per mutant, and the count killed, to standard output
+// (FLUID_MUTANT_LOG=FILE: and the output of each failed run to FILE).
 'use strict';
-const {execFile} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const {judgePage, run} = require('./mutant-judge.js');
 
 const args = process.argv.slice(2);
 const jobs = args[0] === '--jobs' ? Number(args.splice(0, 2)[1]) : 6;
+// Which of the run's mutants: its survivors, or (to check the run's own
+// verdicts) those it killed.
+const status = args[0] === '--status' ? args.splice(0, 2)[1] : 'Survived';
 const report = JSON.parse(fs.readFileSync(args[0], 'utf8'));
 const build = path.join(__dirname, '..', 'build-web');
 
@@ -28,13 +33,9 @@ function mutated(source, {location: {start, end}, replacement}) {
   return source.slice(0, offset(start)) + replacement + source.slice(offset(end));
 }
 
-const run = (file, argv, cwd) => new Promise((resolve) => {
-  execFile(process.execPath, [file, ...argv], {cwd, maxBuffer: 64 << 20}, (error, stdout, stderr) =>
-    resolve({status: error ? (error.code ?? 1) : 0, output: stdout + stderr}));
-});
 
 // Whether a check fails on the mutant: 'killed' (by which check, in which
-// browser), 'survived', or why it could not be told.
+// browser), 'survived', or why it could not be told (mutant-judge.js).
 async function judge(file, mutant) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-again-'));
   try {
@@ -53,18 +54,7 @@ async function judge(file, mutant) {
     const made = await run('make-page.js', [path.join(dir, 'fluid.js'), page], web);
     if (made.status !== 0)
       return 'killed';  // the page cannot be built
-    for (const browser of ['chromium', 'firefox']) {
-      let tried = await run('page_test.js', ['--browser', browser, '--mutant', page], web);
-      for (let again = 0; again < 2 && tried.status === 2; ++again)
-        tried = await run('page_test.js', ['--browser', browser, '--mutant', page], web);
-      if (tried.status === 2)
-        return 'not run: ' + tried.output.split('\n').find((l) => /NOT RUN|did not start/.test(l));
-      if (tried.status !== 0) {
-        const failed = tried.output.split('\n').find((l) => / FAILED$/.test(l));
-        return 'killed' + (failed ? ` by "${failed.replace(/^page, |: FAILED$/g, '')}"` : '');
-      }
-    }
-    return 'survived';
+    return await judgePage(web, page, mutant.id);
   } finally {
     fs.rmSync(dir, {recursive: true, force: true, maxRetries: 5, retryDelay: 200});
   }
@@ -73,7 +63,7 @@ async function judge(file, mutant) {
 (async () => {
   const todo = [];
   for (const [file, {source, mutants}] of Object.entries(report.files)) {
-    const survivors = mutants.filter((m) => m.status === 'Survived' || m.status === 'NoCoverage');
+    const survivors = mutants.filter((m) => m.status === status);
     if (fs.readFileSync(path.join(__dirname, file), 'utf8') !== source) {
       for (const m of survivors)
         console.log(`${m.id} ${file}:${m.location.start.line}: not tried: the file has changed since the run`);
@@ -94,7 +84,7 @@ async function judge(file, mutant) {
     }
   };
   await Promise.all(Array.from({length: jobs}, worker));
-  console.log(`${killed} of ${todo.length} survivors killed`);
+  console.log(`${killed} of ${todo.length} killed`);
 })().catch((e) => {
   console.error(`mutants-again: ${e.message}`);
   process.exit(1);
