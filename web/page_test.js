@@ -652,13 +652,20 @@ const checks = [
   }],
   ['the saved dialogue is what a console shows, byte for byte', async (browser) => {
     const problems = [];
-    // Answers on one line, blanks alone, an empty line, a refused word; and
-    // a run ended by Ctrl+D (null).
-    for (const answers of [['3 abc', '   ', '2', 'n', '7 2 n', '', '10', '4', 'y'], ['10', '4', 'n', null]]) {
+    // Answers on one line, blanks alone, an empty line, a refused word; a
+    // run ended by Ctrl+D (null); and lines pasted at once (with line
+    // breaks: a console echoes them all as they come, before the program
+    // reads them).
+    for (const answers of [['3 abc', '   ', '2', 'n', '7 2 n', '', '10', '4', 'y'], ['10', '4', 'n', null],
+                           ['10\n4\nn', '1 1 y']]) {
       const page = await open(browser);
       for (const answer of answers) {
         if (answer === null) {
           await ctrl(page, 'KeyD');
+        } else if (answer.includes('\n')) {
+          await putIn(page, answer + '\n', 'paste');
+          await until(page, (out) => window.fluidScreen().includes(out) &&
+                      document.activeElement.nodeName === 'INPUT', 'the paste taken', OUT);
         } else {
           await page.keyboard.type(answer);
           await page.keyboard.press('Enter');
@@ -693,6 +700,19 @@ const checks = [
     if ((await fieldValue(page)) !== '4')
       problems.push('half typed, then reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
     await page.close();
+    // A browser that says nothing of the page's being hidden as it goes
+    // (Safari before 14.1 did not): pagehide alone keeps what is half typed.
+    const quiet = await open(browser, undefined, () => {
+      window.addEventListener('visibilitychange', (e) => e.stopImmediatePropagation(), true);
+    });
+    await until(quiet, () => performance.getEntriesByName('fluid-ready').length > 0, 'the first prompt');
+    await quiet.keyboard.type('12');
+    await quiet.reload();
+    await until(quiet, () => performance.getEntriesByName('fluid-ready').length > 0, 'the first prompt again');
+    if ((await fieldValue(quiet)) !== '12')
+      problems.push('with no visibilitychange, half typed, then reloaded: the field holds ' +
+                    JSON.stringify(await fieldValue(quiet)));
+    await quiet.close();
     return problems;
   }],
   ['what is half typed at the first question comes back after a reload; what is typed while a reload loads wins',
@@ -777,21 +797,27 @@ const checks = [
     return problems;
   }],
   ['a first screen other than what the program writes gives way to what it wrote', async (browser) => {
-    const other = path.join(os.tmpdir(), `fluid-other-${process.pid}.html`);
-    fs.writeFileSync(other, fs.readFileSync(pageFile, 'utf8').replace('>Orrisfield school<', '>Elsewhere school<'));
-    const page = await open(browser, undefined, null, other);
     const problems = [];
-    if ((await screenText(page)) !== banner + F)
-      problems.push('shown: ' + JSON.stringify(await screenText(page)));
-    const name = await focusedName(page);
-    if (name === null || !/Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
-      problems.push('the field is named ' + JSON.stringify(name));
-    await page.keyboard.type('10 4 y');
-    await page.keyboard.press('Enter');
-    await until(page, (t) => window.fluidScreen() === t, 'the result', banner + pass('10', '4', '2.50') + 'y\n')
-      .catch(async () => problems.push('then: ' + JSON.stringify(await screenText(page))));
-    await page.close();
-    fs.rmSync(other);
+    // What is changed in the page's first screen: a line of the banner, or
+    // more at the end of the question than the program writes.
+    const edits = [['>Orrisfield school<', '>Elsewhere school<'],
+                   ['>input f = </span>', '>input f = (f) </span>']];
+    for (const [from, to] of edits) {
+      const other = path.join(os.tmpdir(), `fluid-other-${process.pid}.html`);
+      fs.writeFileSync(other, fs.readFileSync(pageFile, 'utf8').replace(from, to));
+      const page = await open(browser, undefined, null, other);
+      if ((await screenText(page)) !== banner + F)
+        problems.push(`${to}: shown: ` + JSON.stringify(await screenText(page)));
+      const name = await focusedName(page);
+      if (name === null || !/Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
+        problems.push(`${to}: the field is named ` + JSON.stringify(name));
+      await page.keyboard.type('10 4 y');
+      await page.keyboard.press('Enter');
+      await until(page, (t) => window.fluidScreen() === t, 'the result', banner + pass('10', '4', '2.50') + 'y\n')
+        .catch(async () => problems.push(`${to}: then: ` + JSON.stringify(await screenText(page))));
+      await page.close();
+      fs.rmSync(other);
+    }
     return problems;
   }],
   ['typing, and Enter, with the focus on the page\'s text go to the field that waits', async (browser) => {
@@ -1377,20 +1403,35 @@ const checks = [
       Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
     });
     await until(refused, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
-    for (const answer of ['10 4 n', '1 2 n']) {
+    const notice = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
+    for (const [n, answer] of ['10 4 n', '1 2 n'].entries()) {
       await refused.keyboard.type(answer);
       await refused.keyboard.press('Enter');
+      await until(refused, (out, passes) => window.fluidScreen().split(out).length === passes + 1,
+                  'the pass', OUT, n + 1);
+      await new Promise((r) => setTimeout(r, 100));
+      const said = await refused.$eval('#status', (e) => e.textContent);
+      if (said !== notice)
+        problems.push(`with storage refused, after pass ${n + 1} the page says ` + JSON.stringify(said));
     }
-    await until(refused, (out) => window.fluidScreen().split(out).length === 3, 'two passes', OUT);
-    await new Promise((r) => setTimeout(r, 100));
-    const said = await refused.$eval('#status', (e) => e.textContent);
-    if (said !== 'This browser keeps nothing for this page: a reload starts fluid afresh.')
-      problems.push('with storage refused, the page says ' + JSON.stringify(said));
     await finish(refused);
     await refused.keyboard.press('Enter');  // Start again
     await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
       .catch(() => problems.push('with storage refused, Start again does not start'));
     await refused.close();
+    // Refused first at the key wait: said after what the status says there.
+    const atEnd = await open(browser, undefined, () => {
+      Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
+    });
+    await until(atEnd, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    await atEnd.keyboard.type('1 1 y');
+    await atEnd.keyboard.press('Enter');
+    await until(atEnd, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+    await new Promise((r) => setTimeout(r, 100));
+    const saidAtEnd = await atEnd.$eval('#status', (e) => e.textContent);
+    if (saidAtEnd !== 'Press a key to end fluid. ' + notice)
+      problems.push('with storage refused, at the key wait the page says ' + JSON.stringify(saidAtEnd));
+    await atEnd.close();
     return problems;
   }],
   ['what is kept for a reload is kept as soon as it is sent, with no unload (a tab a phone kills), ' +
@@ -1428,6 +1469,11 @@ const checks = [
     await putIn(long, '1 3 n\n'.repeat(300), 'paste');
     await until(long, (out) => window.fluidScreen().split(out).length === 301 &&
                 JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 300, '300 passes kept', OUT);
+    await new Promise((r) => setTimeout(r, 100));
+    // The paste's 300 lines are kept at once: their 3 blocks and the count.
+    const pasteWrites = await long.evaluate(() => window.fluidWrites);
+    if (pasteWrites !== 4)
+      problems.push(`a paste of 300 lines writes storage ${pasteWrites} times, not 4`);
     await long.evaluate(() => { window.fluidWrites = 0; });
     await long.keyboard.type('7');
     await long.keyboard.press('Enter');
@@ -1450,6 +1496,8 @@ const checks = [
       ['a count not whole', {'fluid-answers': '{"count": 0.5}', 'fluid-answers-0': '["10"]'}, fresh],
       ['a count below zero', {'fluid-answers': '{"count": -1}', 'fluid-answers-0': '[]'}, fresh],
       ['a line that is not text', {'fluid-answers': '{"count": 1}', 'fluid-answers-0': '[10]'}, fresh],
+      ['a line that is not text after one that is', {'fluid-answers': '{"count": 2}', 'fluid-answers-0': '["10", 4]'},
+       fresh],
       ['a draft that is not text', {'fluid-answers': '{"count": 1, "draft": 7}', 'fluid-answers-0': '["10"]'},
        banner + `${F}10\n${A}`],
       ['a key that is not true', {'fluid-answers': '{"count": 1, "key": "yes"}', 'fluid-answers-0': '["1 1 y"]'},
@@ -1562,6 +1610,10 @@ const checks = [
         await page.focus('#transcript');
         await page.keyboard.press('Enter');
       },
+      // An on-screen keyboard's key, outside any composition, as Android's
+      // keyboards send it: key code 229, no key named.
+      'an on-screen keyboard\'s key': (page) => page.evaluate(() => document.activeElement.dispatchEvent(
+          new KeyboardEvent('keydown', {key: 'Unidentified', keyCode: 229, bubbles: true, cancelable: true}))),
     };
     if (firefox)
       delete ways['a tap'];  // WebDriver BiDi's touch actions fail in headless Firefox
@@ -1834,9 +1886,10 @@ const checks = [
     const packed = (id) => new RegExp(`(<script id="${id}" type="application/gzip">)([^<]*)`);
     // What is missing or damaged, the page's file, what runs before it, and the message's key words.
     const rows = [
-      ['no DecompressionStream', null, () => { delete window.DecompressionStream; }, /too old/],
+      ['no DecompressionStream', null, () => { delete window.DecompressionStream; },
+       /^fluid cannot run in this browser, which is too old for it\. Open this page in a recent Firefox, Chrome, Edge or Safari\.$/],
       ['the code, a byte not of base64', html.replace(packed('fluid-code'), (_, tag, text) => tag + '*' + text),
-       null, /damaged/],
+       null, /^fluid cannot run here: this copy of the page is damaged\. Download it again\.$/],
       ['the code, not gzip', html.replace(packed('fluid-code'), (_, tag) => tag + 'AAAA'), null, /damaged/],
       ['the program, cut', html.replace(packed('fluid-program'), (_, tag, text) => tag + text.slice(0, 400)),
        null, /damaged/],
