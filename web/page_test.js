@@ -808,6 +808,10 @@ const checks = [
       const page = await open(browser, undefined, null, other);
       if ((await screenText(page)) !== banner + F)
         problems.push(`${to}: shown: ` + JSON.stringify(await screenText(page)));
+      // As the browser renders it, not only as the page reads its lines.
+      const rendered = await page.$eval('#transcript', (e) => e.innerText);
+      if (rendered !== banner + F)
+        problems.push(`${to}: the text that shows: ` + JSON.stringify(rendered));
       const name = await focusedName(page);
       if (name === null || !/Orrisfield school input f =\s*$/.test(name.replace(/\s+/g, ' ')))
         problems.push(`${to}: the field is named ` + JSON.stringify(name));
