@@ -594,8 +594,13 @@ const checks = [
     await page.keyboard.press('KeyK');
     await until(frame, () => document.getElementById('copy') !== null, 'the end');
     const note = await frame.evaluate(() => document.getElementById('status').textContent);
-    if (note !== 'fluid has ended. Start again Save the dialogue Copy the dialogue Should no file come (the page ' +
-                'that holds this one may allow no downloads), copy the dialogue, and paste it where your work goes.')
+    // (A frame without allow-same-origin has no storage either: should the
+    // page first find that out after the end, it says so after the end's
+    // words.)
+    const endWords = 'fluid has ended. Start again Save the dialogue Copy the dialogue Should no file come (the ' +
+                     'page that holds this one may allow no downloads), copy the dialogue, and paste it where your ' +
+                     'work goes.';
+    if (note !== endWords && note !== endWords + ' This browser keeps nothing for this page: a reload starts fluid afresh.')
       problems.push('in a frame, the end says ' + JSON.stringify(note));
     // A click of the mouse, where the button is on the screen.
     const at = await frame.evaluate(() => {
