@@ -545,13 +545,14 @@ const checks = [
       .catch(async () => problems.push('once come: ' + JSON.stringify(await screenText(page))));
     if ((await fieldValue(page)) !== '2')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
-    // Saved, each line typed ahead shows where the program took it.
-    await page.keyboard.type('5 5 y');
-    await page.keyboard.press('Enter');
+    // Saved, each line typed ahead shows where the program took it; lines
+    // pasted once it has come, as a console echoes them, all at once.
+    await putIn(page, '5\n5\ny\n', 'paste');
+    await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
     await page.keyboard.press('KeyK');
     await until(page, () => !window.fluidRunning(), 'the end');
     const saved = await savedText(page);
-    const shown = await consoleTranscript(['10', '4', 'n', '1', '3', 'n', '25 5 y']);
+    const shown = await consoleTranscript(['10', '4', 'n', '1', '3', 'n', '25\n5\ny']);
     if (saved !== shown)
       problems.push('saved: ' + JSON.stringify(saved) + '\n  where a console shows ' + JSON.stringify(shown));
     await page.close();
