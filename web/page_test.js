@@ -1609,8 +1609,10 @@ const checks = [
       'a mouse button held down': async (page) => {
         await page.mouse.move(180, 20);
         await page.mouse.down();
-        await until(page, () => !window.fluidRunning(), 'the end').catch(() => {});
+        const ended = await until(page, () => !window.fluidRunning(), 'the end').then(() => true, () => false);
         await page.mouse.up();
+        if (!ended)
+          throw new Error('a mouse button held down does not end the key wait until it comes up');
       },
       'Tab, then a key': async (page) => {
         await page.keyboard.press('Tab');
