@@ -944,6 +944,38 @@ const checks = [
     await page.close();
     return problems;
   }],
+  ['a line typed while a reload gives the lesson again is saved after it, where the program took it', async (browser) => {
+    const problems = [];
+    // The page's turns between the program's slices made slower, so that
+    // the lesson's replay after the reload lasts long enough to type in.
+    const page = await open(browser, undefined, () => {
+      const later = window.setTimeout;
+      window.setTimeout = (f, ms, ...a) => later(f, ms === 0 ? 20 : ms, ...a);
+    });
+    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    await putIn(page, '1 3 n\n'.repeat(2000), 'paste');
+    await until(page, () => JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 2000 &&
+                performance.getEntriesByName('fluid-ready').length > 0, 'the lesson kept');
+    await page.reload();
+    await until(page, () => typeof window.fluidRunning === 'function', 'the program');
+    await page.keyboard.type('7');
+    await page.keyboard.press('Enter');
+    if (await page.evaluate(() => performance.getEntriesByName('fluid-ready').length > 0))
+      problems.push('the replay was over before the line was typed: the check shows nothing');
+    await until(page, (out, a) => window.fluidScreen().split(out).length === 2001 &&
+                window.fluidScreen().endsWith(`7\n${a}`), 'the line taken', OUT, A);
+    await page.keyboard.type('1 y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('KeyK');
+    await until(page, () => !window.fluidRunning(), 'the end');
+    const saved = await savedText(page);
+    // (Each line replayed shows whole at the question that took it.)
+    const tail = `${F}1 3 n\n${A}${OUT}0.33\n${question}${F}7\n${A}1 y\n${OUT}7.00\n${question}`;
+    if (!saved.endsWith(tail) || saved.split(OUT).length !== 2002)
+      problems.push('saved, the end: ' + JSON.stringify(saved.slice(-300)));
+    await page.close();
+    return problems;
+  }],
   ['on a phone a swipe at the key wait scrolls and does not end fluid; a tap does', chromiumOnly(
     "WebDriver BiDi's touch actions fail in headless Firefox", async (browser) => {
     const problems = [];
