@@ -174,7 +174,8 @@ inline Parsed with_exponent(std::uint64_t m, unsigned decimals, const char* e, b
 
 // m / 10^decimals, m below 10^15, and the exponent at end if there is one,
 // as parse_float gives it: by Clinger's fast path in double.
-inline Parsed clinger_fast_path(std::uint64_t m, unsigned decimals, const char* end, bool negative) {
+inline Parsed clinger_fast_path(std::uint64_t m, unsigned decimals, const char* end,
+                                bool negative) {
   if (!is_space(*end))
     return with_exponent(m, decimals, end, negative);
   double q = static_cast<double>(static_cast<std::int64_t>(m)) / kPow10Double[decimals];
@@ -187,7 +188,8 @@ inline Parsed scan_rest(Run run, bool negative) {
   Run rest = read_run(run.end, run.decimals > 0);
   if (rest.count == 8)
     return {nullptr, 0.0f};
-  std::uint64_t m = value_of_digits(run.t, 8) * kPow10[rest.count] + value_of_digits(rest.t, rest.count);
+  std::uint64_t m =
+      value_of_digits(run.t, 8) * kPow10[rest.count] + value_of_digits(rest.t, rest.count);
   return clinger_fast_path(m, run.decimals + rest.decimals, rest.end, negative);
 }
 
@@ -220,7 +222,8 @@ inline constexpr float kSignedPow10Float[] = {1e0f,  1e1f,  1e2f,  1e3f,  1e4f, 
       if (decimals == 8)  // and maybe more: the first eight digits joined
         return scan_rest({join(t, u, before), 8, 8 - before, digits + 9}, negative);
       // 1 to 7 on each side
-      std::uint64_t m = value_of_digits(t, before) * kPow10[decimals] + value_of_digits(u, decimals);
+      std::uint64_t m =
+          value_of_digits(t, before) * kPow10[decimals] + value_of_digits(u, decimals);
       return clinger_fast_path(m, decimals, end, negative);
     }
     t = join(t, u, before);
