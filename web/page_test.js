@@ -950,7 +950,7 @@ const checks = [
     // the lesson's replay after the reload lasts long enough to type in.
     const page = await open(browser, undefined, () => {
       const later = window.setTimeout;
-      window.setTimeout = (f, ms, ...a) => later(f, ms === 0 ? 20 : ms, ...a);
+      window.setTimeout = (f, ms, ...a) => later(f, ms === 0 ? 50 : ms, ...a);
     });
     await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
     await putIn(page, '1 3 n\n'.repeat(2000), 'paste');
