@@ -707,7 +707,7 @@ const checks = [
       problems.push('half typed, then reloaded: the field holds ' + JSON.stringify(await fieldValue(page)));
     await page.close();
     // A browser that says nothing of the page's being hidden as it goes
-    // (Safari before 14.1 did not): pagehide alone keeps what is half typed.
+    // (MDN says that Safari long did not): pagehide alone keeps what is half typed.
     const quiet = await open(browser, undefined, () => {
       window.addEventListener('visibilitychange', (e) => e.stopImmediatePropagation(), true);
     });
