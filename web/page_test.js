@@ -1441,9 +1441,11 @@ const checks = [
     await until(page, (t) => !window.fluidRunning() && window.fluidScreen() === t, 'the end again', ended)
       .catch(async () => problems.push('after Ctrl+D: ' + JSON.stringify((await screenText(page)).slice(-200))));
     await page.close();
-    const refused = await open(browser, undefined, () => {
+    // A browser that refuses the page its storage.
+    const refuseStorage = () => {
       Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
-    });
+    };
+    const refused = await open(browser, undefined, refuseStorage);
     await until(refused, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
     const notice = 'This browser keeps nothing for this page: a reload starts fluid afresh.';
     for (const [n, answer] of ['10 4 n', '1 2 n'].entries()) {
@@ -1462,9 +1464,7 @@ const checks = [
       .catch(() => problems.push('with storage refused, Start again does not start'));
     await refused.close();
     // Refused first at the key wait: said after what the status says there.
-    const atEnd = await open(browser, undefined, () => {
-      Object.defineProperty(window, 'sessionStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
-    });
+    const atEnd = await open(browser, undefined, refuseStorage);
     await until(atEnd, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
     await atEnd.keyboard.type('1 1 y');
     await atEnd.keyboard.press('Enter');
