@@ -216,8 +216,8 @@ async function echoes(browser, file) {
       const page = await browser.newPage();
       await page.goto('file://' + file);
       // The page's marks of its first question on screen, typing going to
-      // its field (web/first.js), and of the program's first wait there
-      // (web/page.js).
+      // its field (web/page/first.js), and of the program's first wait there
+      // (web/page/host.js).
       await page.waitForFunction(() => performance.getEntriesByName('fluid-ready').length > 0);
       times.push(await page.evaluate(() => ['fluid-first-prompt', 'fluid-ready'].map(
           (mark) => performance.getEntriesByName(mark)[0].startTime)));

@@ -46,11 +46,11 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 if(NOT NODE)
   message(FATAL_ERROR "node is needed to write the page fluid.html (Emscripten needs it too)")
 endif()
+# The page's parts, and esbuild, which joins them (web/node_modules, by npm ci).
+file(GLOB page_parts CONFIGURE_DEPENDS ${web}/page/*.js ${web}/page/*.html)
 add_custom_command(
   OUTPUT fluid.html
   COMMAND ${NODE} ${web}/make-page.js $<TARGET_FILE:fluid> ${CMAKE_CURRENT_BINARY_DIR}/fluid.html
-  DEPENDS fluid ${web}/page.html ${web}/page.js ${web}/words.js ${web}/transcript.js ${web}/field.js
-          ${web}/host.js ${web}/kept.js ${web}/saved.js ${web}/first-screen.js ${web}/first.js
-          ${web}/boot.js ${web}/make-page.js
+  DEPENDS fluid ${page_parts} ${web}/make-page.js ${web}/package-lock.json
   COMMENT "Writing the page fluid.html")
 add_custom_target(page ALL DEPENDS fluid.html)

@@ -1463,17 +1463,29 @@ const checks = [
     await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
       .catch(() => problems.push('with storage refused, Start again does not start'));
     await refused.close();
-    // Refused first at the key wait: said after what the status says there.
-    const atEnd = await open(browser, undefined, refuseStorage);
-    await until(atEnd, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
-    await atEnd.keyboard.type('1 1 y');
-    await atEnd.keyboard.press('Enter');
-    await until(atEnd, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
-    await new Promise((r) => setTimeout(r, 100));
-    const saidAtEnd = await atEnd.$eval('#status', (e) => e.textContent);
-    if (saidAtEnd !== 'Press a key to end fluid. ' + notice)
-      problems.push('with storage refused, at the key wait the page says ' + JSON.stringify(saidAtEnd));
-    await atEnd.close();
+    // Refused first at the key wait, and before it (the answer typed while
+    // the program loads): said after what the status says there.
+    // (The page up to its first script, then, 1 s later, the rest.)
+    for (const typedEarly of [false, true]) {
+      const server = typedEarly ? await serve({before: '</script>', pause: 1000}) : null;
+      const atEnd = await browser.newPage();
+      await atEnd.evaluateOnNewDocument(refuseStorage);
+      const loaded = atEnd.goto(server ? server.url : 'file://' + pageFile);
+      await until(atEnd, (early) => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
+                  (early || performance.getEntriesByName('fluid-ready').length > 0), 'the first field', typedEarly);
+      await atEnd.keyboard.type('1 1 y');
+      await atEnd.keyboard.press('Enter');
+      await loaded;
+      if (server)
+        server.close();
+      await until(atEnd, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+      await new Promise((r) => setTimeout(r, 100));
+      const saidAtEnd = await atEnd.$eval('#status', (e) => e.textContent);
+      if (saidAtEnd !== 'Press a key to end fluid. ' + notice)
+        problems.push(`with storage refused${typedEarly ? ', typed as the page loads' : ''}, at the key wait ` +
+                      'the page says ' + JSON.stringify(saidAtEnd));
+      await atEnd.close();
+    }
     return problems;
   }],
   ['what is kept for a reload is kept as soon as it is sent, with no unload (a tab a phone kills), ' +

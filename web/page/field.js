@@ -1,15 +1,15 @@
 // The field that waits for the program's read, and its keys. Each read that
 // waits gets a native text field after its prompt, a copy of the first
 // screen's (make-page.js defines it), named by what the program wrote
-// since it last waited. Lines are sent as first.js has them sent
-// (fluid.keys: Enter, a paste, an on-screen keyboard's text); Ctrl+D in an
+// since it last waited. Lines are sent as keys.js has them sent (Enter, a
+// paste, an on-screen keyboard's text); Ctrl+D in an
 // empty field ends the input, Up and Down bring back the lines sent
 // before, and the keys that read back through the lesson do so with the
 // focus kept in the field. While the program asks, typing with the focus on
 // the page's text goes to the field.
 //
-// Field(template, on, signal) gives one run's field, its listeners gone
-// once signal aborts, where on holds
+// Field(keys, template, on, signal) gives one run's field, its listeners
+// gone once signal aborts, where keys are the page's (keys.js) and on holds
 //   line(text)    a line sent
 //   end()         the end of the input sent
 //   asking()      whether the program runs and asks (no key wait)
@@ -26,23 +26,24 @@
 //   remember(line)          a line sent before, for Up and Down
 //   send(line)              sends line, as if typed
 // For the page as a whole, controlAt(node) gives the control that node is
-// in, if any, and onText(element) whether the focus there is on the page's
-// text.
+// in, if any, and isPageText(element) whether the focus there is on the
+// page's text.
+import {kId} from './names.js';
+import {kText} from './texts.js';
 
 // What counts as a control on the page: where typing, a click and a tap are
 // the control's own. The transcript, which Tab reaches so that its text can
 // be read back by the keys that scroll, counts as the page's text.
 const kControls = 'button, a[href], input, select, textarea, summary, [tabindex]';
-const controlAt = (node) => {
+export const controlAt = (node) => {
   const control = node && node.closest ? node.closest(kControls) : null;
-  return control && control.id !== 'transcript' ? control : null;
+  return control && control.id !== kId.transcript ? control : null;
 };
 
 // Whether the focus is on the page itself, in no control.
-const onText = (element) => !element || (!element.isContentEditable && !controlAt(element));
+const isPageText = (element) => !element || (!element.isContentEditable && !controlAt(element));
 
-function Field(template, on, signal) {
-  const keys = fluid.keys;
+export function Field(keys, template, on, signal) {
   let field = null;  // the field, or null
   const history = [];  // the lines sent in this run, for Up and Down
   let recalled = 0;    // which of them the field shows; history.length for none
@@ -120,7 +121,7 @@ function Field(template, on, signal) {
   document.addEventListener('keydown', (event) => {
     const typed = event.key === 'Enter' ||
                   (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey);
-    if (!field || !typed || !on.asking() || keys.composed() || !onText(document.activeElement))
+    if (!field || !typed || !on.asking() || keys.composed() || !isPageText(document.activeElement))
       return;
     event.preventDefault();
     field.focus();
@@ -137,7 +138,7 @@ function Field(template, on, signal) {
       if (ids.length > 0)
         field.setAttribute('aria-labelledby', ids.join(' '));
       else
-        field.setAttribute('aria-label', name || 'answer');
+        field.setAttribute('aria-label', name || kText.fieldName);
       listen(field);
       // The new field takes the focus first, and the old one goes at once,
       // unchanged: a screen reader told of the focused field's going before
@@ -155,7 +156,7 @@ function Field(template, on, signal) {
     adopt(input) {
       listen(input);
       field = input;
-      if (document.activeElement !== field && onText(document.activeElement))
+      if (document.activeElement !== field && isPageText(document.activeElement))
         field.focus();
     },
 

@@ -1,7 +1,9 @@
 // The program's host: the three functions of its console
 // (src/console-web.cc), for one run:
-//   fluidRead(n)       a Promise of up to n bytes of the next line, or null
-//                      at the end of the input
+//   fluidRead(n)       a Promise of up to n bytes of the line being read:
+//                      its next word, with the blanks around it (wordEnd),
+//                      and the line break, if only blanks are left before it;
+//                      null at the end of the input
 //   fluidWrite(fd, b)  shows standard output (1) or error (2)
 //   fluidKey()         a Promise that settles when a key is pressed
 //
@@ -21,19 +23,24 @@
 // click or tap on the page but on a control.
 //
 // Host(parts, signal) gives one run's host, its listeners gone once signal
-// aborts, where parts are the run's transcript, field, first screen, kept
-// lesson and saved text, and status the page's status line; it offers
+// aborts, where parts are the page's keys (keys.js), the template of its
+// fields, the first screen, the run's transcript, kept lesson and saved
+// text, and status, the page's status line. It owns the run's field
+// (field.js), which sends it the lines typed, and offers
 //   console            the three functions above, for the program
+//   field              the run's field
 //   send(line)         a line for the program, or null for the end of the
 //                      input
-//   asking()           whether the program runs and asks (no key wait)
 //   running()          whether the program runs
 //   ended()            the program has ended
+import {controlAt, Field} from './field.js';
+import {kClass} from './names.js';
+import {kText} from './texts.js';
+import {wordEnd} from './words.js';
 
 const kSliceMs = 8;  // the longest the program runs before the page paints again
 
-function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
-  const keys = fluid.keys;
+export function Host({keys, template, firstScreen, transcript, kept, saved, status}, signal) {
   const encoder = new TextEncoder();
   const queue = [];       // lines sent and not yet read; null for the end of the input
   let taking = null;      // the bytes of the line being read that are still to go
@@ -44,6 +51,9 @@ function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
   const inputText = new TextDecoder();   // the bytes handed out, as text again
   const outputText = new TextDecoder();  // standard output's bytes as text
   const errorText = new TextDecoder();   // standard error's
+  const field = Field(keys, template, {line: send, end: () => send(null), asking: () => running && !keyWaiter},
+                      signal);
+  const first = firstScreen.begin(transcript, field);
 
   // Up to n bytes of the line being read, or of the next line; null at the
   // end of the input.
@@ -109,15 +119,15 @@ function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
   // not move the focus after it: the focus goes to Start again, as after a
   // key. A finger's is taken only as a tap (a click), so that a swipe to
   // scroll does not end the program.
-  const onControl = (event) => event.target !== field.element() && controlAt(event.target);
+  const targetsControl = (event) => event.target !== field.element() && controlAt(event.target);
   document.addEventListener('pointerdown', (event) => {
-    if (!keyWaiter || event.pointerType !== 'mouse' || onControl(event))
+    if (!keyWaiter || event.pointerType !== 'mouse' || targetsControl(event))
       return;
     event.preventDefault();
     takeKey();
   }, {signal});
   document.addEventListener('click', (event) => {
-    if (!keyWaiter || onControl(event))
+    if (!keyWaiter || targetsControl(event))
       return;
     takeKey();
   }, {signal});
@@ -125,7 +135,7 @@ function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
   const programConsole = {
     fluidRead: (n) => new Promise((resolve) => {
       saved.read();
-      const confirmed = firstScreen.confirm();
+      const confirmed = first.confirmOrRedraw();
       if (taking || queue.length > 0) {
         takeSoon(n, resolve);
         return;
@@ -138,15 +148,15 @@ function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
       }
       // The program waits: a field after the prompt, named by what was
       // written since it last waited.
-      field.make(transcript.unheard(), transcript.asked(), transcript.line());
+      field.make(transcript.takeUnheard(), transcript.asked(), transcript.line());
       if (performance.getEntriesByName('fluid-ready').length === 0)
         performance.mark('fluid-ready');  // for bench/page.js: the program's first wait
     }),
     fluidWrite: (fd, bytes) => {
       const text = (fd === 2 ? errorText : outputText).decode(bytes, {stream: true});
       saved.written(text);
-      if (!firstScreen.written(fd, text))
-        transcript.show(text, fd === 2 ? 'error' : null);
+      if (!first.written(fd, text))
+        transcript.show(text, fd === 2 ? kClass.error : null);
     },
     fluidKey: () => new Promise((resolve) => {
       keyWaiter = resolve;
@@ -159,15 +169,16 @@ function Host({transcript, field, firstScreen, kept, saved, status}, signal) {
         takeKey();
         return;
       }
-      status.textContent = 'Press a key to end fluid.';
+      // Before what the status may say already (that nothing is kept).
+      status.prepend(kText.pressKey + (status.textContent ? ' ' : ''));
     }),
     onAbort: () => {},  // runProgram() says why, in words of its own
   };
 
   return {
     console: programConsole,
+    field,
     send,
-    asking: () => running && !keyWaiter,
     running: () => running,
     ended() {
       running = false;

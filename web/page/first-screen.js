@@ -10,14 +10,15 @@
 //   begin(transcript, field)  for a run: the first screen, the one the
 //             page loaded with or a fresh copy of it, as the transcript so
 //             far, its field the one that waits for the first answer; gives
-//     confirm()            the program is about to read: whether it wrote
+//     confirmOrRedraw()    the program is about to read: whether it wrote
 //                          the whole first screen, and nothing else, so
-//                          that its field is the one that waits (else the
-//                          page shows what it wrote)
+//                          that its field is the one that waits; else the
+//                          page shows what it wrote, in place of the first
+//                          screen
 //     written(fd, text)    whether text, written by the program, is the
 //                          first screen's, shown already
 
-function FirstScreen(element) {
+export function FirstScreen(element) {
   const screen = element.firstElementChild.cloneNode(true);
   let loaded = true;  // whether the transcript is still the one the page loaded with
 
@@ -54,7 +55,7 @@ function FirstScreen(element) {
       }
 
       return {
-        confirm() {
+        confirmOrRedraw() {
           if (expected === null)
             return false;
           if (expected !== '') {

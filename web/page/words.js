@@ -14,7 +14,7 @@ const blanksOnly = new RegExp(`^[${kBlanks}\\n]*$`);
 
 // Where the first word of bytes ends with the blanks after it: after the
 // line break too if only blanks come before it.
-function wordEnd(bytes) {
+export function wordEnd(bytes) {
   let i = 0;
   while (i < bytes.length && blankBytes.has(bytes[i]))
     ++i;
@@ -25,5 +25,5 @@ function wordEnd(bytes) {
   return bytes[i] === 0x0a ? i + 1 : i;
 }
 
-const trimEnd = (text) => text.replace(blanksAtEnd, '');
-const isBlank = (text) => blanksOnly.test(text);
+export const trimEnd = (text) => text.replace(blanksAtEnd, '');
+export const isBlank = (text) => blanksOnly.test(text);

@@ -19,11 +19,13 @@
 //     keyWasPressed()  whether it was, in this run or before the reload
 //     restoreKey(key)  whether it was before the reload
 
+import {kText} from './texts.js';
+
 const kKept = 'fluid-answers';
 const kKeptLines = 100;
 const keptBlock = (b) => `${kKept}-${b}`;
 
-function Kept(status, draft, signal) {
+export function Kept(status, draft, signal) {
   const lines = [];
   let key = false;
   let count = 0;         // how many of the lines are in sessionStorage
@@ -45,8 +47,7 @@ function Kept(status, draft, signal) {
       // Said once, after what the status says (the key wait's "Press a
       // key", say), not in its place.
       if (!notKept)
-        status.append((status.textContent ? ' ' : '') +
-                      'This browser keeps nothing for this page: a reload starts fluid afresh.');
+        status.append((status.textContent ? ' ' : '') + kText.notKept);
       notKept = true;
     }
   }

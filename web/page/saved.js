@@ -14,22 +14,25 @@
 //   copyButton(status)  a button that copies it to the clipboard, saying
 //                       how that went after itself, in status
 
-function Saved() {
+import {kId} from './names.js';
+import {kText} from './texts.js';
+
+export function Saved() {
   let text = '';
   let unechoed = 0;   // how many lines at the head of the queue are not in text yet
-  let read = false;   // whether the program has read yet
+  let begunReading = false;  // whether the program has read yet
 
   return {
     sent(line) {
       if (line === null)
         return;
-      if (unechoed > 0 || !read)
+      if (unechoed > 0 || !begunReading)
         ++unechoed;
       else
         text += line + '\n';
     },
     read() {
-      read = true;
+      begunReading = true;
     },
     taken(line) {
       if (unechoed > 0) {
@@ -43,9 +46,9 @@ function Saved() {
 
     saveLink() {
       const link = document.createElement('a');
-      link.id = 'save';
-      link.textContent = 'Save the dialogue';
-      link.download = 'fluid.txt';
+      link.id = kId.save;
+      link.textContent = kText.save;
+      link.download = kText.savedFile;
       link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
       return link;
     },
@@ -54,8 +57,8 @@ function Saved() {
     // older copy command; or, where neither may copy, a word on what to do.
     copyButton(status) {
       const button = document.createElement('button');
-      button.id = 'copy';
-      button.textContent = 'Copy the dialogue';
+      button.id = kId.copy;
+      button.textContent = kText.copy;
       const copy = text;
       const said = document.createElement('span');
       button.addEventListener('click', async () => {
@@ -77,8 +80,7 @@ function Saved() {
           area.remove();
           button.focus();
         }
-        said.textContent = copied ? ' Copied.' :
-            ' This browser may not copy here: select the dialogue above, copy it, and paste it where your work goes.';
+        said.textContent = copied ? kText.copied : kText.cannotCopy;
         button.after(said);
       });
       return button;

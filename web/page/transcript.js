@@ -3,11 +3,12 @@
 // A whole lesson costs the same a pass at its end as at its start: lines
 // are blocks, in chunks of kChunkLines, so that a change lays out one line
 // and one chunk, never the whole transcript; and a full chunk out of view
-// settles to its text (settle), so that what a pass leaves is little more
-// than its text.
+// settles to its text (settle), so that a lesson's passes cost what their
+// text and few nodes do, not a block and its layout a line (bench/run
+// measures what a pass leaves).
 //
-// Transcript(element, field) gives one run's transcript, the field that
-// waits being field() (or null), which stays at the end of its line:
+// Transcript(element) gives one run's transcript; the field that waits, an
+// input element at the end of its line, stays there:
 //   adopt(chunk)       goes on from the lines of chunk, the first screen
 //   restart()          starts afresh, with nothing shown
 //   show(text, class)  shows text, in a span of that class if any; a line
@@ -15,16 +16,24 @@
 //   reading()          a line typed begins to be read: its words show afresh
 //   showTaken(text)    shows a word taken of it, with its blanks
 //   showRestOfLine(t)  shows the rest of a line that the program did not read
-//   unheard()          the ids of what was written since the program last
-//                      waited, for the name of the field that waits now
+//   takeUnheard()      the ids of what was written since the program last
+//                      waited, for the name of the field that waits now; the
+//                      question on the last line goes in a span of its own,
+//                      and all of it counts as heard from then on
 //   asked()            the text of the question asked last
 //   line()             the line being shown, where the field goes
 // and transcriptLines(element) gives the lines that element shows.
 
+import {kClass, lineId, saidId} from './names.js';
+import {isBlank, trimEnd} from './words.js';
+
 const kChunkLines = 100;  // lines in a chunk of the transcript
 const kNamedLines = 8;    // the most lines a field's name says: a pass and a message
 
-function Transcript(element, field) {
+// The field in a line, or in a chunk: the input element, if any.
+const fieldIn = (node) => node.querySelector('input');
+
+export function Transcript(element) {
   let chunk = null;     // the chunk of lines being filled
   let line = null;      // the line being shown
   let lines = 0;        // how many lines it has had: the last one's id is line-<lines>
@@ -38,16 +47,16 @@ function Transcript(element, field) {
   function newLine() {
     if (!chunk || chunk.childElementCount === kChunkLines) {
       if (chunk) {
-        chunk.classList.add('full');  // laid out and painted only when seen
+        chunk.classList.add(kClass.full);  // laid out and painted only when seen
         settle(chunk.previousElementSibling);
       }
       chunk = document.createElement('div');
-      chunk.className = 'chunk';
+      chunk.className = kClass.chunk;
       element.appendChild(chunk);
     }
     line = document.createElement('div');
-    line.className = 'line';
-    line.id = 'line-' + ++lines;
+    line.className = kClass.line;
+    line.id = lineId(++lines);
     chunk.appendChild(line);
   }
 
@@ -64,7 +73,7 @@ function Transcript(element, field) {
   // of view as a rule, and no field's name is on its lines (a name says at
   // most kNamedLines lines, and they are kChunkLines or more above).
   function settle(full) {
-    if (!full || full.contains(field()))
+    if (!full || fieldIn(full))
       return;  // (a field that takes typing while a long paste goes on stays where it is)
     const blocks = [...full.children];
     let end = blocks.length;
@@ -100,8 +109,7 @@ function Transcript(element, field) {
 
   // Appends to the line being shown, before the field if it is there.
   function append(node) {
-    const f = field();
-    line.insertBefore(node, f && f.parentNode === line ? f : null);
+    line.insertBefore(node, fieldIn(line));
   }
 
   function show(text, className) {
@@ -159,7 +167,7 @@ function Transcript(element, field) {
         echo.textContent += echoBlanks + word;
       } else {
         echo = document.createElement('span');
-        echo.className = 'echo';
+        echo.className = kClass.echo;
         echo.textContent = word;
         append(echo);
         heardLines = lines;  // typed by the one who hears it
@@ -181,14 +189,14 @@ function Transcript(element, field) {
     // of it. None after a blank line, which the program does not answer (the
     // field is then named by the question asked last: by its text, for its
     // line may have settled meanwhile).
-    unheard() {
+    takeUnheard() {
       const ids = [];
       for (let n = Math.max(heardLines + 1, lines - kNamedLines + 1); n < lines; ++n)
-        ids.push('line-' + n);
+        ids.push(lineId(n));
       if (!isBlank(line.textContent)) {
         const said = document.createElement('span');
-        said.id = line.id + '-said';
-        const f = field();
+        said.id = saidId(line.id);
+        const f = fieldIn(line);
         while (line.firstChild && line.firstChild !== f)
           said.appendChild(line.firstChild);
         line.insertBefore(said, line.firstChild);
@@ -214,7 +222,7 @@ function Transcript(element, field) {
 // what the program wrote of it (output: all but the answers) and whether an
 // answer ended it: from a line's block, or, in a settled chunk, from the
 // text and spans between two line breaks.
-function transcriptLines(element) {
+export function transcriptLines(element) {
   const lines = [];
   let line = null;
   const begin = () => lines.push(line = {screen: '', output: '', echoed: false});
@@ -226,7 +234,7 @@ function transcriptLines(element) {
         line.screen += part;
         line.output += part;
       });
-    } else if (node.classList.contains('echo')) {
+    } else if (node.classList.contains(kClass.echo)) {
       line.screen += node.textContent;
       line.echoed = true;
     } else if (node.nodeName !== 'INPUT') {
@@ -236,7 +244,7 @@ function transcriptLines(element) {
   for (const chunk of element.children) {
     line = null;
     for (const node of chunk.childNodes) {
-      if (node.classList && node.classList.contains('line')) {
+      if (node.classList && node.classList.contains(kClass.line)) {
         begin();
         node.childNodes.forEach(add);
         line = null;
