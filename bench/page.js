@@ -171,7 +171,7 @@ async function bigPaste(browser, file) {
   await paste(page, '1 1 n\n'.repeat(10000));
   await untilPasses(page, 10000);
   const took = Date.now() - start;
-  const results = await page.evaluate(() => window.fluidScreen().split('\n')
+  const results = await page.evaluate(() => document.getElementById('transcript').innerText.split('\n')
     .filter((l) => l.endsWith('output is 1.00')).length);
   const longest = await page.evaluate(() => window.longest);
   await page.close();

@@ -167,6 +167,65 @@ function listenToLiveRegions() {
   }).observe(document, {subtree: true, childList: true, characterData: true});
 }
 
+// What a student gets of the dialogue, read from the DOM by the tests
+// themselves (the page gives no account of itself), put in every page the
+// tests open: the transcript's lines, each a block of it or, in a chunk
+// that has settled to text, what its line breaks part, and of each
+//   testShown()    the text, as it shows: as a person selects and copies
+//                  it (a check holds the two alike; innerText would count
+//                  an empty line's <br> at a block's end twice, and leaves
+//                  out what content-visibility skips)
+//   testWritten()  what the program wrote of it: the text without the
+//                  answers (the echo spans), each line break that an answer
+//                  ended being the answer's
+function readers() {
+  const lines = () => {
+    const all = [];
+    let line = null;
+    const begin = () => all.push(line = {shown: '', written: '', answered: false});
+    const inline = (node) => {
+      if (node.nodeType === Node.TEXT_NODE) {
+        node.data.split('\n').forEach((part, i) => {
+          if (i > 0)
+            begin();
+          line.shown += part;
+          line.written += part;
+        });
+      } else if (node.classList.contains('echo')) {
+        line.shown += node.textContent;
+        line.answered = true;
+      } else {
+        node.childNodes.forEach(inline);
+      }
+    };
+    const transcript = document.getElementById('transcript');
+    for (const chunk of transcript ? transcript.children : []) {
+      line = null;
+      for (const node of chunk.childNodes) {
+        if (node.nodeType === Node.ELEMENT_NODE && node.classList.contains('line')) {
+          begin();
+          node.childNodes.forEach(inline);
+          line = null;
+        } else {
+          if (!line)
+            begin();
+          inline(node);
+        }
+      }
+    }
+    return all;
+  };
+  window.testShown = () => lines().map((l) => l.shown).join('\n');
+  window.testWritten = () => lines().map(
+      (l, i, all) => l.written + (i < all.length - 1 && !l.answered ? '\n' : '')).join('');
+}
+
+async function newPage(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(readers);
+  return page;
+}
+
 // The page from a web server of the test's own, on this machine, as a school's
 // server or learning platform sends it: with the headers given, and, after
 // `pause` ms, a pause of that long after `before`, the part of the page up
@@ -198,7 +257,7 @@ async function serve({headers = {}, before = null, pause = 0, frame = ''} = {}) 
 // the test's own server); `before` runs in the page before its own scripts,
 // given `arg`.
 async function open(browser, viewport = {width: 820, height: 640}, before = null, file = pageFile, arg = undefined) {
-  const page = await browser.newPage();
+  const page = await newPage(browser);
   await page.setViewport(viewport);
   page.fetched = [];
   await page.setRequestInterception(true);
@@ -222,7 +281,7 @@ async function open(browser, viewport = {width: 820, height: 640}, before = null
   return page;
 }
 
-const screenText = (page) => page.evaluate(() => window.fluidScreen());
+const screenText = (page) => page.evaluate(() => window.testShown());
 const fieldValue = (page) => page.evaluate(() => {
   const f = document.querySelector('#transcript input:not([disabled])');
   return f ? f.value : null;
@@ -277,14 +336,14 @@ async function runCase(browser, c) {
     else if (action === 'screenshot' && screenshot)
       await page.screenshot({path: screenshot});
   }
-  await until(page, (t, ended) => window.fluidScreen() === t && window.fluidRunning() === !ended,
+  await until(page, (t, ended) => window.testShown() === t && window.fluidRunning() === !ended,
               'the expected screen', c.screen, c.ended).catch(() => {});
   const problems = [];
   const screen = await screenText(page);
   if (screen !== c.screen)
     problems.push('screen:\n' + JSON.stringify(screen) + '\n--- expected:\n' + JSON.stringify(c.screen));
-  if (c.output !== undefined && (await page.evaluate(() => window.fluidOutput())) !== c.output)
-    problems.push('output: ' + JSON.stringify(await page.evaluate(() => window.fluidOutput())));
+  if (c.output !== undefined && (await page.evaluate(() => window.testWritten())) !== c.output)
+    problems.push('output: ' + JSON.stringify(await page.evaluate(() => window.testWritten())));
   if ((await page.evaluate(() => window.fluidRunning())) === c.ended)
     problems.push(c.ended ? 'still running' : 'ended');
   if (c.ended && !(await page.$('#start-again')))
@@ -365,7 +424,7 @@ async function putIn(page, text, how) {
 async function runPaste(browser, c) {
   const page = await open(browser);
   await putIn(page, c.text, c.how);
-  await until(page, (t) => window.fluidScreen() === t, 'the expected screen', c.screen).catch(() => {});
+  await until(page, (t) => window.testShown() === t, 'the expected screen', c.screen).catch(() => {});
   const problems = [];
   const screen = await screenText(page);
   if (screen !== c.screen)
@@ -517,7 +576,7 @@ const checks = [
     await page.keyboard.type('10');
     await page.keyboard.press('Enter');
     await page.keyboard.type('4');
-    await until(page, (t) => window.fluidScreen() === t, 'the first answer taken', banner + `${F}10\n${A}`)
+    await until(page, (t) => window.testShown() === t, 'the first answer taken', banner + `${F}10\n${A}`)
       .catch(async () => problems.push('once loaded: ' + JSON.stringify(await screenText(page))));
     if ((await fieldValue(page)) !== '4')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
@@ -528,7 +587,7 @@ const checks = [
     const problems = [];
     // The page up to its first script, then, 4 s later, the rest (the program).
     const server = await serve({before: '</script>', pause: 4000});
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     const loaded = page.goto(server.url);  // which waits for the whole page
     await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT',
                 'the first field focused');
@@ -541,7 +600,7 @@ const checks = [
     await putIn(page, '1\n3\nn\n2', 'paste');
     await loaded;
     const expected = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + `n\n${F}`;
-    await until(page, (t) => window.fluidScreen() === t, 'the answers taken', expected)
+    await until(page, (t) => window.testShown() === t, 'the answers taken', expected)
       .catch(async () => problems.push('once come: ' + JSON.stringify(await screenText(page))));
     if ((await fieldValue(page)) !== '2')
       problems.push('the field holds ' + JSON.stringify(await fieldValue(page)));
@@ -670,7 +729,7 @@ const checks = [
           await ctrl(page, 'KeyD');
         } else if (answer.includes('\n')) {
           await putIn(page, answer + '\n', 'paste');
-          await until(page, (out) => window.fluidScreen().includes(out) &&
+          await until(page, (out) => window.testShown().includes(out) &&
                       document.activeElement.nodeName === 'INPUT', 'the paste taken', OUT);
         } else {
           await page.keyboard.type(answer);
@@ -695,12 +754,12 @@ const checks = [
     await page.keyboard.press('Enter');
     await page.reload();  // at once
     const taken = banner + `${F}10\n${A}`;
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'the answer again', taken)
       .catch(async () => problems.push('after a reload: ' + JSON.stringify(await screenText(page))));
     await page.keyboard.type('4');
     await page.reload();
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'the dialogue again', taken)
       .catch(async () => problems.push('after a second reload: ' + JSON.stringify(await screenText(page))));
     if ((await fieldValue(page)) !== '4')
@@ -725,7 +784,7 @@ const checks = [
    async (browser) => {
     const problems = [];
     const server = await serve({before: '</script>', pause: 1500});
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     const ready = (what) => until(page, () => typeof window.fluidRunning === 'function' &&
                                   performance.getEntriesByName('fluid-ready').length > 0, what);
     await page.goto(server.url);
@@ -783,7 +842,7 @@ const checks = [
         problems.push(`${order}: the composition's Enter sent: ` + JSON.stringify(await screenText(page)));
       await page.keyboard.press('Enter');
       const refused = banner + `${F}ni\nfluid: not a number: ni\n${F}`;
-      await until(page, (t) => window.fluidScreen() === t, 'the answer, once', refused)
+      await until(page, (t) => window.testShown() === t, 'the answer, once', refused)
         .catch(async () => problems.push(`${order}: then Enter: ` + JSON.stringify(await screenText(page))));
       // Up and Down while composing choose among the input method's words:
       // the field keeps what is composed.
@@ -823,7 +882,7 @@ const checks = [
         problems.push(`${to}: the field is named ` + JSON.stringify(name));
       await page.keyboard.type('10 4 y');
       await page.keyboard.press('Enter');
-      await until(page, (t) => window.fluidScreen() === t, 'the result', banner + pass('10', '4', '2.50') + 'y\n')
+      await until(page, (t) => window.testShown() === t, 'the result', banner + pass('10', '4', '2.50') + 'y\n')
         .catch(async () => problems.push(`${to}: then: ` + JSON.stringify(await screenText(page))));
       await page.close();
       fs.rmSync(other);
@@ -845,7 +904,7 @@ const checks = [
       await leave(page);  // and Enter there, too, sends the field's line
       await page.keyboard.press('Enter');
       await page.keyboard.type('4');
-      await until(page, (t) => window.fluidScreen() === t, 'the second answer', banner + `${F}10\n${A}`)
+      await until(page, (t) => window.testShown() === t, 'the second answer', banner + `${F}10\n${A}`)
         .catch(async () => problems.push(`${how}: ${JSON.stringify(await screenText(page))}`));
       if ((await fieldValue(page)) !== '4')
         problems.push(`${how}: the field holds ${JSON.stringify(await fieldValue(page))}`);
@@ -865,10 +924,10 @@ const checks = [
     await page.keyboard.type('9');
     await page.keyboard.press('Enter');
     const before = banner + `${F}2,5\t4\tn\nfluid: not a number: 2,5\n` + pass('10', '4', '2.50') + `n\n${F}9\n${A}`;
-    await until(page, (t) => window.fluidScreen() === t, 'the dialogue', before);
+    await until(page, (t) => window.testShown() === t, 'the dialogue', before);
     await new Promise((r) => setTimeout(r, 100));
     await page.reload();
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'the dialogue again', before)
       .catch(async () => problems.push('after a reload: ' + JSON.stringify(await screenText(page))));
     await page.keyboard.press('ArrowUp');
@@ -905,13 +964,13 @@ const checks = [
     if (messages.join('|') !== 'fluid: not a number: 2,5')
       problems.push('shown as messages: ' + JSON.stringify(messages));
     await page.keyboard.press('Enter');  // Start again
-    await until(page, (t) => window.fluidScreen() === t, 'a fresh start', banner + F);
+    await until(page, (t) => window.testShown() === t, 'a fresh start', banner + F);
     const left = await page.evaluate(() => document.getElementById('status').textContent +
                                      document.getElementById('problem').textContent);
     if (left !== '')
       problems.push('after Start again the page still says ' + JSON.stringify(left));
     await page.reload();
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'a fresh start after a reload', banner + F)
       .catch(async () => problems.push('Start again, then a reload: ' + JSON.stringify(await screenText(page))));
     await page.close();
@@ -921,21 +980,21 @@ const checks = [
     const problems = [];
     const page = await open(browser);
     await putIn(page, lesson(60), 'paste');
-    await until(page, (out) => window.fluidScreen().split(out).length === 61 &&
+    await until(page, (out) => window.testShown().split(out).length === 61 &&
                 document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
     await page.keyboard.type('7 2 n');
     await page.keyboard.press('Enter');
-    await until(page, (out) => window.fluidScreen().split(out).length === 62, 'the pass after it', OUT);
+    await until(page, (out) => window.testShown().split(out).length === 62, 'the pass after it', OUT);
     await new Promise((r) => setTimeout(r, 100));
     const before = await screenText(page);
     await page.reload();
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'the dialogue again', before)
       .catch(async () => problems.push('after a reload: ' + JSON.stringify((await screenText(page)).slice(-300))));
     // Start again forgets every block of it.
     await finish(page);
     await page.keyboard.press('Enter');  // Start again
-    await until(page, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F);
+    await until(page, (t) => window.fluidRunning() && window.testShown() === t, 'a fresh start', banner + F);
     await new Promise((r) => setTimeout(r, 100));
     const left = await page.evaluate(() => Object.keys(sessionStorage).filter(
         (key) => key.startsWith('fluid-answers-') && sessionStorage.getItem(key) !== '[]'));
@@ -962,8 +1021,8 @@ const checks = [
     await page.keyboard.press('Enter');
     if (await page.evaluate(() => performance.getEntriesByName('fluid-ready').length > 0))
       problems.push('the replay was over before the line was typed: the check shows nothing');
-    await until(page, (out, a) => window.fluidScreen().split(out).length === 2001 &&
-                window.fluidScreen().endsWith(`7\n${a}`), 'the line taken', OUT, A);
+    await until(page, (out, a) => window.testShown().split(out).length === 2001 &&
+                window.testShown().endsWith(`7\n${a}`), 'the line taken', OUT, A);
     await page.keyboard.type('1 y');
     await page.keyboard.press('Enter');
     await page.keyboard.press('KeyK');
@@ -1048,7 +1107,7 @@ const checks = [
         await ctrl(page, 'KeyD');
       }
       await until(page, () => !window.fluidRunning(), 'the end').catch(() => {});
-      const shown = await page.evaluate(() => window.fluidOutput());
+      const shown = await page.evaluate(() => window.testWritten());
       // The console's input: each line as the page sends it, ended by LF.
       const expected = consoleOutput(Buffer.from(lines.map((l) => l + '\n').join(''), 'utf8'));
       if (shown !== expected)
@@ -1062,7 +1121,7 @@ const checks = [
     await page.keyboard.type('10 4 n');
     await page.keyboard.press('Enter');
     await putIn(page, '\n'.repeat(250), 'paste');
-    await until(page, () => window.fluidScreen().split('\n').length >= 255 &&
+    await until(page, () => window.testShown().split('\n').length >= 255 &&
                 document.activeElement.nodeName === 'INPUT', 'the empty lines');
     const name = await focusedName(page);
     await page.close();
@@ -1146,7 +1205,7 @@ const checks = [
     if ((await page.title()) !== 'fluid (ended)')
       problems.push('title at the end: ' + await page.title());
     await page.keyboard.press('Enter');
-    await until(page, (start) => window.fluidRunning() && window.fluidScreen() === start &&
+    await until(page, (start) => window.fluidRunning() && window.testShown() === start &&
                 document.activeElement.nodeName === 'INPUT', 'a fresh start', banner + F)
       .catch(() => problems.push('Enter on Start again does not start afresh'));
     if ((await page.title()) !== 'fluid')
@@ -1159,7 +1218,7 @@ const checks = [
     const page = await open(browser, {width: 820, height: 400});
     const problems = [];
     await putIn(page, lesson(20), 'paste');
-    await until(page, (out) => window.fluidScreen().split(out).length === 21 &&
+    await until(page, (out) => window.testShown().split(out).length === 21 &&
                 document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
     const scrolled = () => page.evaluate(() => window.scrollY);
     const onField = () => page.evaluate(() => document.activeElement.nodeName === 'INPUT');
@@ -1223,7 +1282,7 @@ const checks = [
     const phone = (width, height) => ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
     const page = await open(browser, phone(390, 844));
     await putIn(page, lesson(30), 'paste');
-    await until(page, (out) => window.fluidScreen().split(out).length === 31 &&
+    await until(page, (out) => window.testShown().split(out).length === 31 &&
                 document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
     await page.keyboard.type('12');
     for (const to of [phone(844, 390), phone(844, 200), phone(390, 844), phone(390, 400)]) {
@@ -1347,7 +1406,7 @@ const checks = [
         }
         document.activeElement.dispatchEvent(event);
       }, what);
-      await until(page, (t) => window.fluidScreen() === t, 'the answer sent', banner + `${F}10\n${A}`)
+      await until(page, (t) => window.testShown() === t, 'the answer sent', banner + `${F}10\n${A}`)
         .catch(async () => problems.push(`${what}: ${JSON.stringify(await screenText(page))}`));
       await page.close();
     }
@@ -1387,7 +1446,7 @@ const checks = [
     const first = await kind();
     await page.keyboard.type('10');
     await page.keyboard.press('Enter');
-    await until(page, (t) => window.fluidScreen() === t, 'the second field', banner + `${F}10\n${A}`);
+    await until(page, (t) => window.testShown() === t, 'the second field', banner + `${F}10\n${A}`);
     for (const [which, got] of [['first', first], ['second', await kind()]])
       if (got !== 'off false none off send')
         problems.push(`the ${which} field: ${got}`);
@@ -1401,7 +1460,7 @@ const checks = [
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     await putIn(page, '5\n6', 'paste');
-    await until(page, (t) => window.fluidScreen() === t, 'the line up to the paste\'s line break', banner + `${F}125\n${A}`)
+    await until(page, (t) => window.testShown() === t, 'the line up to the paste\'s line break', banner + `${F}125\n${A}`)
       .catch(async () => problems.push('pasted inside: ' + JSON.stringify(await screenText(page))));
     if ((await fieldValue(page)) !== '634')
       problems.push('pasted inside, the field holds ' + JSON.stringify(await fieldValue(page)));
@@ -1416,7 +1475,7 @@ const checks = [
     const page = await open(browser);
     const problems = [];
     await putIn(page, '\n'.repeat(400) + '10 4 y\n', 'paste');
-    await until(page, (end) => window.fluidScreen().endsWith(end), 'the result', `${OUT}2.50\n` + question + 'y\n')
+    await until(page, (end) => window.testShown().endsWith(end), 'the result', `${OUT}2.50\n` + question + 'y\n')
       .catch(async () => problems.push('after it: ' + JSON.stringify((await screenText(page)).slice(-200))));
     await page.close();
     return problems;
@@ -1426,19 +1485,19 @@ const checks = [
     const problems = [];
     const page = await open(browser);
     await putIn(page, '1 1 n\n'.repeat(99) + '7\n', 'paste');  // lines 1 to 100: one block whole
-    await until(page, (out, end) => window.fluidScreen().split(out).length === 100 &&
-                window.fluidScreen().endsWith(end), 'the lines', OUT, `7\n${A}`);
+    await until(page, (out, end) => window.testShown().split(out).length === 100 &&
+                window.testShown().endsWith(end), 'the lines', OUT, `7\n${A}`);
     await new Promise((r) => setTimeout(r, 100));
     const before = await screenText(page);
     await page.reload();
-    await until(page, (t) => window.fluidScreen() === t && document.activeElement.nodeName === 'INPUT',
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT',
                 'the 100 lines again', before)
       .catch(async () => problems.push('after 100 lines: ' + JSON.stringify((await screenText(page)).slice(-200))));
     await ctrl(page, 'KeyD');
     await until(page, () => !window.fluidRunning(), 'the end of the input');
     const ended = await screenText(page);
     await page.reload();
-    await until(page, (t) => !window.fluidRunning() && window.fluidScreen() === t, 'the end again', ended)
+    await until(page, (t) => !window.fluidRunning() && window.testShown() === t, 'the end again', ended)
       .catch(async () => problems.push('after Ctrl+D: ' + JSON.stringify((await screenText(page)).slice(-200))));
     await page.close();
     // A browser that refuses the page its storage.
@@ -1451,7 +1510,7 @@ const checks = [
     for (const [n, answer] of ['10 4 n', '1 2 n'].entries()) {
       await refused.keyboard.type(answer);
       await refused.keyboard.press('Enter');
-      await until(refused, (out, passes) => window.fluidScreen().split(out).length === passes + 1,
+      await until(refused, (out, passes) => window.testShown().split(out).length === passes + 1,
                   'the pass', OUT, n + 1);
       await new Promise((r) => setTimeout(r, 100));
       const said = await refused.$eval('#status', (e) => e.textContent);
@@ -1460,7 +1519,7 @@ const checks = [
     }
     await finish(refused);
     await refused.keyboard.press('Enter');  // Start again
-    await until(refused, (t) => window.fluidRunning() && window.fluidScreen() === t, 'a fresh start', banner + F)
+    await until(refused, (t) => window.fluidRunning() && window.testShown() === t, 'a fresh start', banner + F)
       .catch(() => problems.push('with storage refused, Start again does not start'));
     await refused.close();
     // Refused first at the key wait, and before it (the answer typed while
@@ -1468,7 +1527,7 @@ const checks = [
     // (The page up to its first script, then, 1 s later, the rest.)
     for (const typedEarly of [false, true]) {
       const server = typedEarly ? await serve({before: '</script>', pause: 1000}) : null;
-      const atEnd = await browser.newPage();
+      const atEnd = await newPage(browser);
       await atEnd.evaluateOnNewDocument(refuseStorage);
       const loaded = atEnd.goto(server ? server.url : 'file://' + pageFile);
       await until(atEnd, (early) => document.activeElement && document.activeElement.nodeName === 'INPUT' &&
@@ -1521,7 +1580,7 @@ const checks = [
     });
     await until(long, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
     await putIn(long, '1 3 n\n'.repeat(300), 'paste');
-    await until(long, (out) => window.fluidScreen().split(out).length === 301 &&
+    await until(long, (out) => window.testShown().split(out).length === 301 &&
                 JSON.parse(sessionStorage.getItem('fluid-answers') || '{}').count === 300, '300 passes kept', OUT);
     await new Promise((r) => setTimeout(r, 100));
     // The paste's 300 lines are kept at once: their 3 blocks and the count.
@@ -1567,7 +1626,7 @@ const checks = [
       }, pageFile, items);
       // (The fresh screen is also the first screen, shown before the
       // program reads what was kept: it counts once the program waits.)
-      await until(page, (t) => window.fluidScreen() === t && window.fluidRunning() &&
+      await until(page, (t) => window.testShown() === t && window.fluidRunning() &&
                   document.activeElement.nodeName === 'INPUT' &&
                   (performance.getEntriesByName('fluid-ready').length > 0 ||
                    document.getElementById('status').textContent !== ''), 'the screen', screen)
@@ -1598,7 +1657,7 @@ const checks = [
     const problems = [];
     const page = await open(browser);
     await putIn(page, lesson(120), 'paste');  // 4 chunks
-    await until(page, (out) => window.fluidScreen().split(out).length === 121 &&
+    await until(page, (out) => window.testShown().split(out).length === 121 &&
                 document.activeElement.nodeName === 'INPUT', 'the lesson', OUT);
     const first = await page.evaluate(() => {
       // (The first holds the field the paste was put in, which stays.)
@@ -1617,7 +1676,7 @@ const checks = [
     const expected = consoleOutput(lesson(120));
     if (!first.text.includes(OUT) || !screen.includes(first.text.replace(/\n+$/, '')))
       problems.push('the chunk shows ' + JSON.stringify(first.text.slice(0, 300)));
-    if (!expected.startsWith(await page.evaluate(() => window.fluidOutput())))
+    if (!expected.startsWith(await page.evaluate(() => window.testWritten())))
       problems.push('the program\'s output shows otherwise');
     await page.close();
     return problems;
@@ -1726,19 +1785,26 @@ const checks = [
     await page.keyboard.press('Enter');  // Start again
     await until(page, () => document.activeElement.hasAttribute('aria-labelledby'), 'a fresh start');
     await putIn(page, lesson(300), 'paste');
-    await until(page, (out) => window.fluidScreen().split(out).length === 301 &&
+    await until(page, (out) => window.testShown().split(out).length === 301 &&
                 document.activeElement.nodeName === 'INPUT', '300 passes', OUT);
     await new Promise((r) => setTimeout(r, 300));
     const screen = await screenText(page);
     const lessonCopied = await copyAll(page);
-    if (!lessonCopied.includes(screen))
-      problems.push(`of 300 passes, copied ${lessonCopied.split(OUT).length - 1} results, not as shown`);
+    if (!lessonCopied.includes(screen)) {
+      const from = Math.max(0, lessonCopied.indexOf(banner));
+      let at = 0;
+      while (at < screen.length && screen[at] === lessonCopied[from + at])
+        ++at;
+      problems.push(`of 300 passes, copied ${lessonCopied.split(OUT).length - 1} results, not as shown: from ` +
+                    `${JSON.stringify(screen.slice(at - 40, at + 40))}, copied ` +
+                    JSON.stringify(lessonCopied.slice(from + at - 40, from + at + 40)));
+    }
     const heights = await page.evaluate(() => {
       const transcript = document.getElementById('transcript');
       for (const chunk of transcript.children)
         chunk.style.contentVisibility = 'visible';
       const style = getComputedStyle(transcript);
-      const lines = window.fluidScreen().split('\n').length;
+      const lines = window.testShown().split('\n').length;
       const line = transcript.lastElementChild.firstElementChild.getBoundingClientRect().height;
       return {lines, shown: (transcript.clientHeight - parseFloat(style.paddingTop) -
                              parseFloat(style.paddingBottom)) / line};
@@ -1769,7 +1835,7 @@ const checks = [
     const page = await open(browser, phone(640, 360));
     await page.keyboard.type('10 4 n');
     await page.keyboard.press('Enter');
-    await until(page, (prompt) => window.fluidScreen().endsWith(prompt), 'the second pass', F);
+    await until(page, (prompt) => window.testShown().endsWith(prompt), 'the second pass', F);
     for (const [from, to] of [[phone(640, 360), phone(360, 640)], [phone(360, 640), phone(640, 360)]]) {
       await page.setViewport(from);
       await page.keyboard.type('12');
@@ -1788,7 +1854,7 @@ const checks = [
     await page.keyboard.type('1 3 y');
     await page.keyboard.press('Enter');
     const expected = banner + pass('10', '4', '2.50') + 'n\n' + pass('1', '3', '0.33') + 'y\n';
-    await until(page, (t) => window.fluidScreen() === t, 'the result', expected)
+    await until(page, (t) => window.testShown() === t, 'the result', expected)
       .catch(async () => problems.push('screen: ' + JSON.stringify(await screenText(page))));
     await page.close();
     return problems;
@@ -1802,7 +1868,7 @@ const checks = [
     await page.keyboard.press('Enter');
     await page.keyboard.type('1234567.5 7');
     await page.keyboard.press('Enter');
-    await until(page, (end) => window.fluidScreen().endsWith(end), 'the exit question', question);
+    await until(page, (end) => window.testShown().endsWith(end), 'the exit question', question);
     const problems = await overflow(page);
     const font = await page.$eval('#transcript input:not([disabled])', (e) => parseFloat(getComputedStyle(e).fontSize));
     if (font < 16)
@@ -1816,8 +1882,8 @@ const checks = [
     // 'a', then 2-byte characters: the program's reads of 64 KiB end inside one.
     const word = 'a' + '\u00e9'.repeat(40000);
     await putIn(page, word + '\n', 'paste');
-    await until(page, (end) => /fluid: number too long: .*\n$/.test(window.fluidScreen().slice(0, -end.length)) &&
-                window.fluidScreen().endsWith(end), 'the answer', F)
+    await until(page, (end) => /fluid: number too long: .*\n$/.test(window.testShown().slice(0, -end.length)) &&
+                window.testShown().endsWith(end), 'the answer', F)
       .catch(async () => problems.push('answered: ' + JSON.stringify((await screenText(page)).slice(-80))));
     const echo = await page.evaluate(() => document.querySelector('#transcript .echo').textContent);
     if (echo !== word)
@@ -1838,7 +1904,7 @@ const checks = [
     });
     await putIn(page, '1 3 n\n'.repeat(1000), 'paste');
     const turns = await page.evaluate(() => window.fluidTurns);
-    await until(page, (out) => window.fluidScreen().split(out).length === 1001, '1,000 passes', OUT);
+    await until(page, (out) => window.testShown().split(out).length === 1001, '1,000 passes', OUT);
     const during = (await page.evaluate(() => window.fluidTurns)) - turns;
     // Without slices, the program would take the whole paste in one turn.
     if (during < 3)
@@ -1851,7 +1917,7 @@ const checks = [
     const problems = [];
     const started = Date.now();
     await putIn(page, '1'.repeat(200000) + '\n', 'paste');
-    await until(page, (end) => window.fluidScreen().endsWith(end), 'the answer',
+    await until(page, (end) => window.testShown().endsWith(end), 'the answer',
                 `fluid: number too long: ${'1'.repeat(40)}...\n${F}`)
       .catch(() => problems.push('no answer'));
     const took = Date.now() - started;
@@ -1866,7 +1932,7 @@ const checks = [
       let problems = await axeViolations(page, 'at load');
       await page.keyboard.type('abc');
       await page.keyboard.press('Enter');
-      await until(page, () => window.fluidScreen().includes('fluid: not a number: abc'), 'the error');
+      await until(page, () => window.testShown().includes('fluid: not a number: abc'), 'the error');
       problems = problems.concat(await axeViolations(page, 'with an error'));
       await page.focus('#transcript input:not([disabled])');
       await finish(page);
@@ -1882,7 +1948,7 @@ const checks = [
     fs.writeFileSync(blocked, fs.readFileSync(pageFile, 'utf8').replace('<head>',
       '<head><meta http-equiv="Content-Security-Policy" content="default-src \'none\'; ' +
       'script-src \'unsafe-inline\'; style-src \'unsafe-inline\'; img-src data:">'));
-    const page = await browser.newPage();
+    const page = await newPage(browser);
     await page.goto('file://' + blocked);
     const problems = [];
     await until(page, () => document.getElementById('problem').textContent !== '', 'a message')
@@ -1902,7 +1968,7 @@ const checks = [
     // Firefox turns JavaScript off by a preference, in a browser of its own.
     const profile = firefox && fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-firefox-nojs-'));
     const off = firefox ? await launch(profile, {'javascript.enabled': false}) : browser;
-    const page = await off.newPage();
+    const page = await newPage(off);
     if (!firefox)
       await page.setJavaScriptEnabled(false);
     await page.goto('file://' + pageFile);

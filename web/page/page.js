@@ -29,7 +29,7 @@ import {Kept} from './kept.js';
 import {kId} from './names.js';
 import {Saved} from './saved.js';
 import {kText} from './texts.js';
-import {Transcript, transcriptLines} from './transcript.js';
+import {Transcript} from './transcript.js';
 import {unpack} from './unpack.js';
 
 function main() {
@@ -134,12 +134,7 @@ function main() {
     again.focus();
   }
 
-  // For the tests: the transcript's text, line by line; what the program
-  // wrote of it, without the lines typed; and whether the program runs.
-  window.fluidScreen = () => transcriptLines(transcript).map((l) => l.screen).join('\n');
-  // (A line that an answer ended has its break from the answer.)
-  window.fluidOutput = () => transcriptLines(transcript).map(
-      (l, i, all) => l.output + (i < all.length - 1 && !l.echoed ? '\n' : '')).join('');
+  // For the tests' waits: whether the program runs.
   window.fluidRunning = () => run !== null && run.host.running();
 
   start();

@@ -22,7 +22,6 @@
 //                      and all of it counts as heard from then on
 //   asked()            the text of the question asked last
 //   line()             the line being shown, where the field goes
-// and transcriptLines(element) gives the lines that element shows.
 
 import {kClass, lineId, saidId} from './names.js';
 import {isBlank, trimEnd} from './words.js';
@@ -216,44 +215,4 @@ export function Transcript(element) {
     asked: () => asked,
     line: () => line,
   };
-}
-
-// The lines of the transcript in element, each as what it shows (screen),
-// what the program wrote of it (output: all but the answers) and whether an
-// answer ended it: from a line's block, or, in a settled chunk, from the
-// text and spans between two line breaks.
-export function transcriptLines(element) {
-  const lines = [];
-  let line = null;
-  const begin = () => lines.push(line = {screen: '', output: '', echoed: false});
-  const add = (node) => {
-    if (node.nodeType === Node.TEXT_NODE) {
-      node.data.split('\n').forEach((part, i) => {
-        if (i > 0)
-          begin();
-        line.screen += part;
-        line.output += part;
-      });
-    } else if (node.classList.contains(kClass.echo)) {
-      line.screen += node.textContent;
-      line.echoed = true;
-    } else if (node.nodeName !== 'INPUT') {
-      node.childNodes.forEach(add);
-    }
-  };
-  for (const chunk of element.children) {
-    line = null;
-    for (const node of chunk.childNodes) {
-      if (node.classList && node.classList.contains(kClass.line)) {
-        begin();
-        node.childNodes.forEach(add);
-        line = null;
-      } else {
-        if (!line)
-          begin();
-        add(node);
-      }
-    }
-  }
-  return lines;
 }
