@@ -45,7 +45,8 @@ async function judge(file, mutant) {
     for (const name of fs.readdirSync(__dirname))
       if (/\.js$/.test(name))
         fs.copyFileSync(path.join(__dirname, name), path.join(web, name));
-    fs.cpSync(path.join(__dirname, 'page'), path.join(web, 'page'), {recursive: true});
+    for (const dir of ['page', 'page_tests'])
+      fs.cpSync(path.join(__dirname, dir), path.join(web, dir), {recursive: true});
     fs.symlinkSync(path.join(__dirname, 'node_modules'), path.join(web, 'node_modules'));
     fs.symlinkSync(path.join(__dirname, '..', 'tests'), path.join(dir, 'tests'));
     for (const name of ['fluid.js', 'fluid.wasm'])  // the console build, beside the page
