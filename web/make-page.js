@@ -69,13 +69,15 @@ const loader = {
   },
 };
 
-// A script of the page, from its entry module in page/, as one script. In
-// a script inline in the page, "</script" would end it early (esbuild
-// writes "<\/script" in its place; this checks it did).
+// A script of the page, from its entry module in page/, as one script, in
+// strict mode as its modules are. In a script inline in the page,
+// "</script" would end it early (esbuild writes "<\/script" in its place;
+// this checks it did).
 async function script(entry) {
   const {outputFiles: [bundle]} = await esbuild.build({
     entryPoints: [path.join(pageDir, entry)],
-    bundle: true, format: 'iife', minify: true, target: kTargets, legalComments: 'none',
+    bundle: true, format: 'iife', banner: {js: "'use strict';"}, minify: true, target: kTargets,
+    legalComments: 'none',
     write: false, logLevel: 'silent', plugins: [loader], external: ['fs', 'path'],
   });
   if (/<\/script/i.test(bundle.text))

@@ -27,9 +27,13 @@ const page = path.join(build, `mutant-${mutant}-${process.pid}.html`);
       return;  // the mutant breaks the page's making: killed
     // Stryker's switches read globalThis.__stryker__.activeMutant; a page has
     // no environment to read it from. It is set at the start of the page's
-    // first script, which still ends where it did (a test cuts the page there).
+    // first script, after its 'use strict', and that script still ends where
+    // it did (a test cuts the page there).
     const html = fs.readFileSync(page, 'utf8');
-    const at = html.indexOf('<script>') + '<script>'.length;
+    const start = "<script>\n'use strict';";
+    if (!html.includes(start))
+      throw new Error(`the page's first script does not begin ${JSON.stringify(start)}`);
+    const at = html.indexOf(start) + start.length;
     fs.writeFileSync(page, html.slice(0, at) +
       `\nglobalThis.__stryker__ = {activeMutant: ${JSON.stringify(mutant)}};` + html.slice(at));
     verdict = await judgePage(__dirname, page, mutant);
