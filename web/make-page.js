@@ -14,9 +14,10 @@
 // Each script is bundled from its modules by esbuild, minified. The code
 // and the program are gzipped because the page is downloaded whole and
 // they shrink to about half (the browser's own DecompressionStream undoes
-// it: page/unpack.js); zlib's gzip header holds no time or name, and
-// esbuild's output depends on its input alone, so the same parts give the
-// same bytes.
+// it: page/unpack.js); that packing is by hand, a few lines, since no
+// bundler packs a page's own code compressed within it. zlib's gzip header
+// holds no time or name, and esbuild's output depends on its input alone,
+// so the same parts give the same bytes.
 //   node make-page.js path/to/fluid.js out.html
 'use strict';
 const fs = require('fs');
