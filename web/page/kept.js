@@ -30,12 +30,12 @@ export function Kept(status, draft, signal) {
   let key = false;
   let count = 0;         // how many of the lines are in sessionStorage
   let keeping = false;   // whether they are to be kept soon
-  let notKept = false;   // whether keeping them failed
+  let notKept = false;   // whether keeping them failed: nothing is kept from then on
 
   // The blocks from the one that has changed on, then how many lines they
   // hold (so that what is kept stays whole should a write fail).
   function keep() {
-    if (signal.aborted)
+    if (signal.aborted || notKept)
       return;
     keeping = false;
     try {
@@ -44,11 +44,13 @@ export function Kept(status, draft, signal) {
       sessionStorage.setItem(kKept, JSON.stringify({count: lines.length, key, draft: draft()}));
       count = lines.length;
     } catch (e) {
-      // Said once, after what the status says (the key wait's "Press a
-      // key", say), not in its place.
-      if (!notKept)
-        status.append((status.textContent ? ' ' : '') + kText.notKept);
+      // (Storage full, or refused.) Said once, after what the status says
+      // (the key wait's "Press a key", say), not in its place; and made
+      // true: what was kept before goes, so that a reload does start
+      // afresh, not with part of the lesson.
+      status.append((status.textContent ? ' ' : '') + kText.notKept);
       notKept = true;
+      Kept.forget();
     }
   }
 

@@ -305,6 +305,37 @@ module.exports = [
     await long.close();
     return problems;
   }],
+  ['storage that fills midway: the page says a reload starts afresh, and a reload does', async (browser) => {
+    const problems = [];
+    // Room for what the first pass writes (its block and the count), then
+    // none, as a full quota throws.
+    const page = await open(browser, undefined, () => {
+      const setItem = Storage.prototype.setItem;
+      let writes = 0;
+      Storage.prototype.setItem = function (...a) {
+        if (++writes > 2)
+          throw new DOMException('full', 'QuotaExceededError');
+        return setItem.apply(this, a);
+      };
+    });
+    await until(page, () => document.activeElement && document.activeElement.nodeName === 'INPUT', 'the first field');
+    for (const [n, answer] of ['10 4 n', '1 2 n', '3'].entries()) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+      await until(page, (out, passes) => window.testShown().split(out).length === passes + 1 &&
+                  document.activeElement.nodeName === 'INPUT', 'the answer', OUT, Math.min(n + 1, 2));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const said = await page.$eval('#status', (e) => e.textContent);
+    if (said !== 'This browser keeps nothing for this page: a reload starts fluid afresh.')
+      problems.push('with storage full after the first pass, the page says ' + JSON.stringify(said));
+    await page.reload();
+    await until(page, (t) => window.fluidRunning() && window.testShown() === t &&
+                performance.getEntriesByName('fluid-ready').length > 0, 'a fresh start', banner + F)
+      .catch(async () => problems.push('after the reload: ' + JSON.stringify((await screenText(page)).slice(-200))));
+    await page.close();
+    return problems;
+  }],
   ['what is kept, damaged or of another shape, gives a fresh start; what can be read of it is read', async (browser) => {
     const problems = [];
     // What sessionStorage holds, and the screen after a load with it.
