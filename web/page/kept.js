@@ -4,10 +4,11 @@
 // again to a fresh program, which shows the dialogue as it was and waits
 // where it waited. Start again forgets them. They are kept in blocks of
 // kKeptLines lines, each under a key of its own (fluid-answers-0,
-// fluid-answers-1, ...), and fluid-answers says how many lines there are,
-// whether the key was pressed, and what was half typed: a pass writes its
-// own block again, not the whole lesson (which, written whole each time,
-// left Firefox a lesson's text to collect a pass).
+// fluid-answers-1, ...; in a frame, with the frame's place: framePlace),
+// and fluid-answers says how many lines there are, whether the key was
+// pressed, and what was half typed: a pass writes its own block again, not
+// the whole lesson (which, written whole each time, left Firefox a
+// lesson's text to collect a pass).
 //
 //   Kept.load()    what was kept: {lines, key, draft}, the lines null for
 //                  the end of the input; none, or damaged, is a fresh start
@@ -21,7 +22,25 @@
 
 import {kText} from './texts.js';
 
-const kKept = 'fluid-answers';
+// The key of a copy of the page in a frame has the frame's place on the
+// page that holds it, and its address: two copies in two frames of one
+// lesson page share the tab's sessionStorage, and each keeps its own
+// lesson. The place is the index of each frame from the top down, which a
+// reload of the page or of the frame keeps, and which a frame may know of
+// its parents from any origin.
+function framePlace() {
+  const place = [];
+  for (let w = window; w !== w.parent; w = w.parent) {
+    const siblings = w.parent.frames;
+    let i = 0;
+    while (i < siblings.length && siblings[i] !== w)
+      ++i;
+    place.unshift(i);
+  }
+  return place.length > 0 ? `@${place.join('.')}@${location.href.split('#')[0]}` : '';
+}
+
+const kKept = 'fluid-answers' + framePlace();
 const kKeptLines = 100;
 const keptBlock = (b) => `${kKept}-${b}`;
 

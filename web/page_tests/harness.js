@@ -130,15 +130,15 @@ async function newPage(browser) {
 // Its address; close() ends it.
 const served = 'http://127.0.0.1:';
 // Any other address gives a page that holds fluid.html in a frame whose
-// attributes `frame` gives.
-async function serve({headers = {}, before = null, pause = 0, frame = ''} = {}) {
+// attributes `frame` gives (in `frames` such frames, one after another).
+async function serve({headers = {}, before = null, pause = 0, frame = '', frames = 1} = {}) {
   const page = fs.readFileSync(pageFile);
   const cut = before === null ? page.length : page.indexOf(before) + before.length;
   const server = require('http').createServer((request, response) => {
     if (request.url !== '/fluid.html') {
       response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
-      response.end(`<!DOCTYPE html><title>a lesson</title><iframe ${frame} src="/fluid.html" ` +
-                   'style="width: 700px; height: 500px"></iframe>');
+      response.end('<!DOCTYPE html><title>a lesson</title>' +
+                   `<iframe ${frame} src="/fluid.html" style="width: 700px; height: 500px"></iframe>`.repeat(frames));
       return;
     }
     response.writeHead(200, Object.assign({'Content-Type': 'text/html; charset=utf-8'}, headers));

@@ -305,6 +305,36 @@ module.exports = [
     await long.close();
     return problems;
   }],
+  ['two copies in two frames of one lesson page each keep their own lesson through a reload', async (browser) => {
+    const problems = [];
+    const server = await serve({frames: 2});
+    const page = await open(browser, undefined, () => {}, server.url.replace('fluid.html', 'lesson.html'));
+    const copies = async () => {
+      await until(page, () => document.querySelectorAll('iframe').length === 2, 'the frames');
+      const frames = page.frames().filter((f) => f.url().endsWith('/fluid.html'));
+      for (const frame of frames)
+        await until(frame, () => performance.getEntriesByName('fluid-ready').length > 0, 'the first prompt');
+      return frames;
+    };
+    const answers = ['10 4 n', '1 3 n'];
+    const expected = [banner + pass('10', '4', '2.50') + `n\n${F}`, banner + pass('1', '3', '0.33') + `n\n${F}`];
+    const frames = await copies();
+    for (const [i, frame] of frames.entries()) {
+      await frame.focus('#transcript input');
+      await page.keyboard.type(answers[i]);
+      await page.keyboard.press('Enter');
+      await until(frame, (t) => window.testShown() === t, 'the pass', expected[i]);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+    await page.reload();
+    for (const [i, frame] of (await copies()).entries())
+      await until(frame, (t) => window.testShown() === t, 'the lesson again', expected[i])
+        .catch(async () => problems.push(`frame ${i + 1} after the reload: ` +
+                                         JSON.stringify((await frame.evaluate(() => window.testShown())).slice(-120))));
+    await page.close();
+    server.close();
+    return problems;
+  }],
   ['storage that fills midway: the page says a reload starts afresh, and a reload does', async (browser) => {
     const problems = [];
     // Room for what the first pass writes (its block and the count), then
