@@ -104,19 +104,36 @@ function main() {
       cannot(kText.cannotStart);
       return;
     }
+    // A fault of the page's own code while the program runs ends the run,
+    // said once, the dialogue so far kept. One after the program has
+    // waited is thrown outside of it (in a key's handler, a timer, or the
+    // promise that wakes the program), and the program's promise would
+    // never settle: the window hears of it.
+    let faulted = false;
+    const fault = () => {
+      if (faulted || !r.host.running())
+        return;
+      faulted = true;
+      problem.textContent = kText.fault;
+      ended(r, '');  // (the fault's words are said, once, in #problem)
+    };
+    addEventListener('error', fault, {signal: r.stop.signal});
+    addEventListener('unhandledrejection', fault, {signal: r.stop.signal});
     try {
       await program.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
     } catch (e) {
-      early.fail(kText.fault);
+      fault();
     }
-    ended(r);
+    if (!faulted)
+      ended(r, kText.ended);
   }
 
-  // The program has ended: its field goes, and the focus to Start again.
-  function ended(r) {
+  // The run has ended, as words say: its field goes, and the focus to
+  // Start again.
+  function ended(r, words) {
     r.host.ended();
     r.host.field.remove();
-    status.textContent = kText.ended;
+    status.textContent = words;
     const again = document.createElement('button');
     again.id = kId.startAgain;
     again.textContent = kText.startAgain;

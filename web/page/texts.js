@@ -13,7 +13,8 @@ export const kText = {
   cannotStart: 'fluid cannot run here: this browser did not let it start, because WebAssembly ' +
                'is turned off or blocked for this page. Ask whoever looks after this computer to ' +
                'allow WebAssembly (and JavaScript) for this page, or open it in another browser.',
-  fault: 'fluid stopped because of a fault of its own. Load the page again to start afresh.',
+  fault: 'fluid stopped because of a fault of its own. The dialogue so far stays below, to save or copy; ' +
+         'Start again starts fluid afresh.',
   pressKey: 'Press a key to end fluid.',
   notKept: 'This browser keeps nothing for this page: a reload starts fluid afresh.',
   ended: 'fluid has ended. ',

@@ -199,6 +199,47 @@ module.exports = [
     await page.close();
     return problems;
   }],
+  ['a fault of the page after the program has waited is said once; the dialogue so far stays, and Start again starts',
+   async (browser) => {
+    // The decoder of the program's input fails once, at the first answer.
+    const page = await open(browser, undefined, () => {
+      const decode = TextDecoder.prototype.decode;
+      let failed = false;
+      TextDecoder.prototype.decode = function (...a) {
+        if (a[1] && a[1].stream && !failed && performance.getEntriesByName('fluid-ready').length > 0 &&
+            a[0] && a[0].length > 0 && a[0][0] === 0x31) {
+          failed = true;
+          throw new Error('broken');
+        }
+        return decode.apply(this, a);
+      };
+    });
+    const problems = [];
+    await until(page, () => performance.getEntriesByName('fluid-ready').length > 0, 'the first prompt');
+    await page.keyboard.type('10');
+    await page.keyboard.press('Enter');
+    const said = 'fluid stopped because of a fault of its own. The dialogue so far stays below, to save or copy; ' +
+                 'Start again starts fluid afresh.';
+    await until(page, () => document.getElementById('start-again') !== null, 'the end')
+      .catch(async () => problems.push('no end: ' + JSON.stringify(await page.$eval('#problem', (e) => e.textContent))));
+    if (problems.length > 0) {
+      await page.close();
+      return problems;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+    const heard = await page.evaluate(() => window.fluidHeard);
+    if (heard.filter((h) => h === said).length !== 1 || heard.some((h) => /ended|stopped/.test(h) && h !== said))
+      problems.push('heard: ' + JSON.stringify(heard));
+    if (!(await screenText(page)).startsWith(banner + F))
+      problems.push('the dialogue so far is gone: ' + JSON.stringify(await screenText(page)));
+    await page.focus('#start-again');
+    await page.keyboard.press('Enter');
+    await until(page, (t) => window.fluidRunning() && window.testShown() === t &&
+                document.getElementById('problem').textContent === '', 'a fresh start', banner + F)
+      .catch(() => problems.push('Start again does not start'));
+    await page.close();
+    return problems;
+  }],
   ['a browser too old for the page, or a damaged copy of it, is said in words, with no dead first screen',
    async (browser) => {
     const problems = [];
