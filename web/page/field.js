@@ -106,6 +106,15 @@ export function Field(keys, template, on, signal) {
     if (field && document.activeElement === field)
       field.scrollIntoView({block: 'nearest'});
   }
+
+  // A new field in view, whole, and the start of its line, where its
+  // question begins: zoomed in (a phone's two fingers), the focus brings
+  // the field alone into view, its question off to its left; a line too
+  // wide for the view shows from the question's start.
+  function reveal() {
+    field.scrollIntoView({block: 'nearest'});
+    field.parentNode.scrollIntoView({block: 'nearest', inline: 'start'});
+  }
   addEventListener('resize', keepInView, {signal});
   if (window.visualViewport)
     visualViewport.addEventListener('resize', keepInView, {signal});
@@ -151,6 +160,7 @@ export function Field(keys, template, on, signal) {
       field.setSelectionRange(old.selectionStart, old.selectionEnd);
       field.focus();
       old.remove();
+      reveal();
     },
 
     adopt(input) {

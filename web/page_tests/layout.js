@@ -30,6 +30,40 @@ module.exports = [
     await page.close();
     return problems;
   })],
+  ['zoomed in with two fingers, each new field comes into view with its question, the question\'s start first',
+   chromiumOnly('only Chromium\'s protocol sets the page\'s scale', async (browser) => {
+    const problems = [];
+    const page = await open(browser, {width: 1280, height: 800});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setPageScaleFactor', {pageScaleFactor: 4});  // 320 CSS px of the 1280
+    await new Promise((r) => setTimeout(r, 300));
+    for (const answer of ['10', '4', 'n', '123456789012345678901234567890']) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+      await until(page, () => document.activeElement.nodeName === 'INPUT' && document.activeElement.value === '',
+                  'the next field');
+      await new Promise((r) => setTimeout(r, 300));
+      const box = await page.evaluate(() => {
+        const field = document.activeElement;
+        const question = document.getElementById(field.getAttribute('aria-labelledby').split(' ').pop());
+        const q = question.getBoundingClientRect();
+        const f = field.getBoundingClientRect();
+        return {question: question.textContent, left: q.left, right: f.right, top: f.top, bottom: f.bottom,
+                viewLeft: visualViewport.offsetLeft, viewRight: visualViewport.offsetLeft + visualViewport.width,
+                viewTop: visualViewport.offsetTop, viewBottom: visualViewport.offsetTop + visualViewport.height};
+      });
+      // (A question and field wider than the view show from the question's
+      // start; the view's edge is off by a pixel or so.)
+      const fits = box.right - box.left <= box.viewRight - box.viewLeft;
+      if (box.left < box.viewLeft - 2 || (fits && box.right > box.viewRight + 2) || box.top < box.viewTop - 2 ||
+          box.bottom > box.viewBottom + 2)
+        problems.push(`after ${answer}, ${JSON.stringify(box.question)} from ${box.left} and its field to ` +
+                      `${box.right}, ${box.top} to ${box.bottom}; the view ${box.viewLeft} to ${box.viewRight}, ` +
+                      `${box.viewTop} to ${box.viewBottom}`);
+    }
+    await page.close();
+    return problems;
+  })],
   ['the field that waits stays in view when the view changes size (a phone turned, a keyboard shown)', async (browser) => {
     const problems = [];
     const phone = (width, height) => ({width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
