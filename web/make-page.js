@@ -39,7 +39,7 @@ const read = (file) => fs.readFileSync(file, 'utf8');
 const packed = (bytes) => zlib.gzipSync(bytes, {level: 9}).toString('base64');
 // The oldest browsers the README names: esbuild writes no syntax that they
 // lack.
-const kTargets = ['chrome80', 'edge80', 'firefox113', 'safari16.4'];
+const kTargets = ['chrome90', 'edge90', 'firefox113', 'safari16.4'];
 
 // What the program writes before its first read, from the program itself.
 async function firstScreen() {

@@ -249,6 +249,14 @@ module.exports = [
     const rows = [
       ['no DecompressionStream', null, () => { delete window.DecompressionStream; },
        /^fluid cannot run in this browser, which is too old for it\. Open this page in a recent Firefox, Chrome, Edge or Safari\.$/],
+      // (As before Chrome 90: a listener cannot be taken away by a signal.)
+      ['no signal for listeners', null, () => {
+        const add = EventTarget.prototype.addEventListener;
+        EventTarget.prototype.addEventListener = function (type, listener, options) {
+          return add.call(this, type, listener, options !== null && typeof options === 'object' ?
+            {capture: options.capture, once: options.once, passive: options.passive} : options);
+        };
+      }, /too old/],
       ['the code, a byte not of base64', html.replace(packed('fluid-code'), (_, tag, text) => tag + '*' + text),
        null, /^fluid cannot run here: this copy of the page is damaged\. Download it again\.$/],
       ['the code, not gzip', html.replace(packed('fluid-code'), (_, tag) => tag + 'AAAA'), null, /damaged/],
