@@ -50,6 +50,10 @@ export function Saved() {
       link.textContent = kText.save;
       link.download = kText.savedFile;
       link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+      // In Tab's order in Safari too, whose Tab skips links unless told
+      // otherwise ("Press Tab to highlight each item" is off by default):
+      // one with a tabindex of its own it does not skip.
+      link.tabIndex = 0;
       return link;
     },
 
