@@ -5,13 +5,14 @@
 // client can drive, on the set-up that page_test.js's share
 // (page_tests/harness.js), the dialogue read from the DOM by the same
 // readers.
-//   xvfb-run -a node webkit_test.js path/to/fluid.html
+//   xvfb-run -a -s '-screen 0 1280x1024x24' node webkit_test.js path/to/fluid.html
 // Its status: 0 if every check passed, 1 if one failed, 2 if WebKit did not
 // start.
 'use strict';
 const {spawn} = require('child_process');
 const fs = require('fs');
 const net = require('net');
+const path = require('path');
 const {pageFile, banner, F, OUT, question, pass, readers, serve, consoleTranscript} =
   require('./page_tests/harness.js');
 
@@ -26,8 +27,17 @@ const freePort = () => new Promise((resolve) => {
   });
 });
 
+// The browsers: MiniBrowser, and for a phone's width a bare WebKitGTK
+// window (webkit-window.py).
+const kBrowsers = {
+  mini: {browserName: 'MiniBrowser', 'webkitgtk:browserOptions':
+         {binary: kMiniBrowser, args: ['--automation', '--enable-tabs-to-links=false']}},
+  window: {browserName: 'fluid-webkit-window', 'webkitgtk:browserOptions':
+           {binary: path.join(__dirname, 'webkit-window.py'), args: ['--automation']}},
+};
+
 // One browser session: W3C WebDriver's commands that the checks use.
-async function session(base) {
+async function session(base, browser) {
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {method, headers: {'Content-Type': 'application/json'},
                                                body: body && JSON.stringify(body)});
@@ -36,10 +46,7 @@ async function session(base) {
       throw new Error(`${path}: ${value.error}: ${value.message}`);
     return value;
   };
-  const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: {
-    browserName: 'MiniBrowser',
-    'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation', '--enable-tabs-to-links=false']},
-  }}});
+  const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: kBrowsers[browser]}});
   const at = (path) => `/session/${sessionId}${path}`;
   const web = {
     go: (url) => call('POST', at('/url'), {url}),
@@ -86,8 +93,9 @@ async function session(base) {
 const page = 'file://' + pageFile;
 const worked = banner + pass('10', '4', '2.50') + 'y\n';
 
-// Each check: its name, and what it does with a session at the first prompt
-// of the page; it gives the problems found.
+// Each check: its name, what it does with a session at the first prompt of
+// the page (in MiniBrowser, unless a browser is named), and the problems
+// found.
 const checks = [
   ['the worked dialogue, typed, then a key; the focus on Start again', async (web) => {
     await web.answer('10', '4', 'y');
@@ -180,6 +188,27 @@ const checks = [
     }
     return problems;
   }],
+  ['on a phone (390 x 844), turned with an answer half typed and back: the field in view, the answer kept',
+   async (web) => {
+    const problems = [];
+    await web.size(390, 844);
+    await web.answer('10', '4', 'n', '1', '3', 'n', '5');
+    await web.until('the answers', (n) => document.querySelectorAll('#transcript .echo').length === n, 7);
+    await web.keys('12');
+    for (const [width, height] of [[844, 390], [390, 844]]) {
+      await web.size(width, height);
+      await new Promise((r) => setTimeout(r, 300));
+      const box = await web.js(() => {
+        const r = document.activeElement.getBoundingClientRect();
+        return {inner: [innerWidth, innerHeight], top: r.top, bottom: r.bottom, right: r.right,
+                value: document.activeElement.value};
+      });
+      if (box.inner[0] !== width || box.top < 0 || box.bottom > box.inner[1] + 1 || box.right > box.inner[0] + 1 ||
+          box.value !== '12')
+        problems.push(`at ${width} x ${height}: ${JSON.stringify(box)}`);
+    }
+    return problems;
+  }, 'window'],
   ['a strict Content-Security-Policy: the page says why fluid cannot run', async (web) => {
     const server = await serve({headers: {'Content-Security-Policy': "default-src 'self'"}});
     try {
@@ -232,10 +261,10 @@ const checks = [
   let failed = 0;
   try {
     await new Promise((r) => setTimeout(r, 500));
-    for (const [name, check] of checks) {
+    for (const [name, check, browser = 'mini'] of checks) {
       let web;
       try {
-        web = await session(`http://127.0.0.1:${port}`);
+        web = await session(`http://127.0.0.1:${port}`, browser);
       } catch (e) {
         console.error(`page, webkit: WebKit did not start: ${e.message}`);
         process.exitCode = 2;
