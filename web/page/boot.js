@@ -4,7 +4,7 @@
 // what they need. page.js unpacks the program itself.
 import {handedOver} from './early.js';
 import {kId} from './names.js';
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 import {canUnpack, unpack} from './unpack.js';
 
 // Whether listeners may be given a signal that takes them away, as every
@@ -25,8 +25,11 @@ function listenersTakeSignals() {
   return read;
 }
 
-const {fail} = handedOver();
-if (!canUnpack() || !listenersTakeSignals()) {
+const {fail, savedCopy} = handedOver();
+if (savedCopy) {
+  // The controls at the end, as saved, do nothing in the copy.
+  document.getElementById(kId.status).textContent = '';
+} else if (!canUnpack() || !listenersTakeSignals()) {
   fail(kText.tooOld);
 } else {
   unpack(kId.code).then((code) => {

@@ -2,7 +2,8 @@
 // soon as the first screen has arrived, and the rest of the page's script,
 // which arrives long after it on a slow network: what first.js hands over,
 // kept on the window under one name.
-//   handOver(early)  first.js's, once: {keys, typed: {lines, end}, fail}
+//   handOver(early)  first.js's, once: {keys, typed: {lines, end}, fail},
+//                    or, in a copy that the browser saved, {savedCopy: true}
 //   handedOver()     the rest's: what first.js handed over, or undefined
 //                    where it did not run
 

@@ -29,7 +29,7 @@
 // in, if any, and isPageText(element) whether the focus there is on the
 // page's text.
 import {kId} from './names.js';
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 
 // What counts as a control on the page: where typing, a click and a tap are
 // the control's own. The transcript, which Tab reaches so that its text can

@@ -35,7 +35,7 @@
 //   ended()            the program has ended
 import {controlAt, Field} from './field.js';
 import {kClass} from './names.js';
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 import {wordEnd} from './words.js';
 
 const kSliceMs = 8;  // the longest the program runs before the page paints again

@@ -20,7 +20,7 @@
 //     keyWasPressed()  whether it was, in this run or before the reload
 //     restoreKey(key)  whether it was before the reload
 
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 
 // The key of a copy of the page in a frame has the frame's place on the
 // page that holds it, and its address: two copies in two frames of one

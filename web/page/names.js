@@ -24,6 +24,11 @@ export const kClass = {
   error: 'error',  // what the program wrote to standard error
 };
 
+// The attribute that the page's <html> gets once fluid has started in it:
+// a copy of the page that already holds it is one that the browser saved
+// ("Save page as"), the dialogue as it stood, and the scripts with it.
+export const kStarted = 'data-fluid-started';
+
 // A line's id, and that of the span of it that names the field after it.
 export const lineId = (n) => `line-${n}`;
 export const saidId = (id) => `${id}-said`;

@@ -26,14 +26,17 @@ import {handedOver} from './early.js';
 import {FirstScreen} from './first-screen.js';
 import {Host} from './host.js';
 import {Kept} from './kept.js';
-import {kId} from './names.js';
+import {kId, kStarted} from './names.js';
 import {Saved} from './saved.js';
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 import {Transcript} from './transcript.js';
 import {unpack} from './unpack.js';
 
 function main() {
   const early = handedOver();
+  if (early.savedCopy)
+    return;  // the script that started the page the browser saved, saved with it
+  document.documentElement.setAttribute(kStarted, '');
   const transcript = document.getElementById(kId.transcript);
   const status = document.getElementById(kId.status);
   const problem = document.getElementById(kId.problem);

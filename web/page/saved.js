@@ -15,7 +15,7 @@
 //                       how that went after itself, in status
 
 import {kId} from './names.js';
-import {kText} from './texts.js';
+import * as kText from './texts.js';
 
 export function Saved() {
   let text = '';

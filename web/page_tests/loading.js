@@ -240,6 +240,54 @@ module.exports = [
     await page.close();
     return problems;
   }],
+  ['a copy that the browser saved, midway or after the end, shows its dialogue, says what it is, and runs nothing',
+   async (browser) => {
+    const problems = [];
+    const said = 'This is a copy of the page that the browser saved: it shows the dialogue as it was then, and ' +
+                 'fluid does not run in it. To start fluid afresh, open the page that it was saved from.';
+    for (const [when, answers, ended] of [['midway', ['10 4 n', '7'], false], ['after the end', ['10 4 y'], true]]) {
+      const page = await open(browser);
+      for (const answer of answers) {
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      if (ended) {
+        await until(page, () => /Press a key/.test(document.getElementById('status').textContent), 'the key wait');
+        await page.keyboard.press('KeyK');
+        await until(page, () => document.getElementById('start-again') !== null, 'the end');
+      } else {
+        await until(page, (n) => document.querySelectorAll('#transcript .echo').length === n, 'the answers', 4);
+      }
+      // "Save page as", complete: the document as it stands, its scripts too.
+      const shown = await screenText(page);
+      const copy = path.join(os.tmpdir(), `fluid-saved-${process.pid}.html`);
+      fs.writeFileSync(copy, await page.evaluate(() => '<!DOCTYPE html>\n' + document.documentElement.outerHTML));
+      await page.close();
+      const opened = await newPage(browser);
+      const errors = [];
+      opened.on('pageerror', (e) => errors.push(String(e.message || e)));
+      await opened.goto('file://' + copy);
+      await new Promise((r) => setTimeout(r, 1000));
+      const seen = await opened.evaluate(() => ({
+        problem: document.getElementById('problem').textContent,
+        shown: window.testShown(),
+        fields: document.querySelectorAll('input').length,
+        controls: document.querySelectorAll('#status button, #status a').length,
+        running: typeof window.fluidRunning === 'function' && window.fluidRunning(),
+      }));
+      if (seen.problem !== said)
+        problems.push(`${when}: says ${JSON.stringify(seen.problem)}`);
+      if (seen.shown !== shown)
+        problems.push(`${when}: shows ${JSON.stringify(seen.shown)}, saved ${JSON.stringify(shown)}`);
+      if (seen.fields > 0 || seen.controls > 0 || seen.running)
+        problems.push(`${when}: ${seen.fields} fields, ${seen.controls} controls, ${seen.running ? '' : 'not '}running`);
+      if (errors.length > 0)
+        problems.push(`${when}: ${errors.join('; ')}`);
+      await opened.close();
+      fs.rmSync(copy);
+    }
+    return problems;
+  }],
   ['a browser too old for the page, or a damaged copy of it, is said in words, with no dead first screen',
    async (browser) => {
     const problems = [];
