@@ -8,12 +8,25 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const args = process.argv.slice(2);
-const browserName = args[0] === '--browser' ? args.splice(0, 2)[1] : 'chromium';
-const only = args[0] === '--only' ? args.splice(0, 2)[1] : '';
-const mutant = args[0] === '--mutant' && args.splice(0, 1).length > 0;
-const pageFile = path.resolve(args[0]);
-const screenshot = args[1];
+// The run's options: --browser chromium|firefox; page_test.js's --only TEXT
+// and --mutant; page_fuzz.js's --seconds N and --seed S; then the page, and
+// where page_test.js's screenshot goes.
+const options = {browser: 'chromium', only: '', mutant: false, seconds: '60', seed: ''};
+const positional = [];
+for (const args = process.argv.slice(2); args.length > 0;) {
+  const arg = args.shift();
+  if (arg === '--mutant')
+    options.mutant = true;
+  else if (/^--(browser|only|seconds|seed)$/.test(arg))
+    options[arg.slice(2)] = args.shift();
+  else
+    positional.push(arg);
+}
+const {browser: browserName, only, mutant} = options;
+const seconds = Number(options.seconds);
+const seed = options.seed === '' ? null : Number(options.seed);
+const pageFile = path.resolve(positional[0] || '');
+const screenshot = positional[1];
 const firefox = browserName === 'firefox';
 
 // The dialogue's texts (tests/texts.json). The worked example, answered 10,
@@ -330,7 +343,8 @@ function consoleOutput(input) {
 // What a console shows of the console build of the page's own program
 // (fluid.js under node) on a pseudo-terminal (script(1)'s), each answer typed
 // once the program has written all it writes before it, with Enter (null
-// for Ctrl+D); its line ends as LF. The saved dialogue is to be this, byte for byte.
+// for Ctrl+D; an array, lines pasted at once); its line ends as LF. The
+// saved dialogue is to be this, byte for byte.
 function consoleTranscript(answers) {
   const left = [...answers];
   return new Promise((resolve, reject) => {
@@ -351,7 +365,8 @@ function consoleTranscript(answers) {
       quiet = setTimeout(() => {
         if (left.length > 0) {
           const answer = left.shift();
-          child.stdin.write(answer === null ? '\x04' : answer + '\r');  // null: Ctrl+D, the end of the input
+          child.stdin.write(answer === null ? '\x04' :  // Ctrl+D, the end of the input
+                            Array.isArray(answer) ? answer.map((line) => line + '\r').join('') : answer + '\r');
         }
       }, 150);
     });
@@ -428,6 +443,8 @@ function removeProfile(profile) {
 
 module.exports = {
   browserName,
+  seconds,
+  seed,
   only,
   mutant,
   pageFile,
