@@ -12,6 +12,8 @@
 //   - what the page shows of the program's output (its text without the
 //     answers, read from the DOM as the page tests read it) against the
 //     console build's output for the same bytes;
+//   - what the page shows, answers and all, against the page's view of the
+//     program's own build given the same lines (pageView);
 //   - after each reload, the dialogue as it was and what was half typed.
 // fast-check generates the lessons and, on a divergence, shrinks it to a
 // short one; the seed and that lesson are printed, and the status is 1.
@@ -21,7 +23,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const fc = require('fast-check');
-const {browserName, seconds, seed, F, A, until, open, ctrl, putIn, consoleOutput,
+const {browserName, seconds, seed, pageFile, F, A, until, open, ctrl, putIn, consoleOutput,
        consoleTranscript, savedText, launch, removeProfile} = require('./page_tests/harness.js');
 
 // Words as students type them, none beginning with y (which would end the
@@ -92,6 +94,75 @@ function Model() {
     return answers;
   };
   return m;
+}
+
+// The page's view of a lesson, as the README defines it: the program's own
+// build (fluid.js, in this process) given the lines as the page gives them,
+// a word at a time with the blanks around it (white space as the program
+// counts it; the line break with the last word, or with blanks alone);
+// what it writes shows as it is, and each word at the question that takes
+// it, ending that line; where nothing has been written since on the line
+// that word's line break began (the rest of a line that the program drops
+// after a refused word), after the word before it of the same line, with
+// the blanks between, as a console shows the line typed; and so does the
+// rest of a line that the program leaves at its key wait.
+async function pageView(lines) {
+  const createFluid = require(path.join(path.dirname(pageFile), 'fluid.js'));
+  const queue = lines.map((l) => (l === null ? null : Buffer.from(l + '\n', 'utf8')));
+  let view = '';
+  let rest = null;       // what is left of the line being read
+  let wordEnd = -1;      // where in view the last word shown of this line ends, or -1
+  let blanksAfter = '';  // the blanks after it
+  const afterWord = (text) => {
+    view = view.slice(0, wordEnd) + text + view.slice(wordEnd);
+    wordEnd += text.length;
+  };
+  const piece = /^[ \t\v\f\r]*[^ \t\v\f\r\n]*[ \t\v\f\r]*\n?/;
+  const trimEnd = (text) => text.replace(/[ \t\v\f\r]+$/, '');
+  const written = [null, new TextDecoder(), new TextDecoder()];
+  // (Emscripten's loader, under node, adds handlers to the process for each
+  // program: taken away after it, or each lesson would leave one.)
+  const kinds = ['uncaughtException', 'unhandledRejection'];
+  const before = kinds.map((kind) => process.listeners(kind));
+  const program = await createFluid({
+    wasmBinary: fs.readFileSync(path.join(path.dirname(pageFile), 'fluid.wasm')),
+    fluidRead: async (n) => {
+      if (rest === null) {
+        if (queue.length === 0 || queue[0] === null)
+          return null;
+        rest = queue.shift();
+        wordEnd = -1;  // a new line: its words show afresh
+      }
+      const taken = Buffer.from(rest.toString('utf8').match(piece)[0], 'utf8').subarray(0, n);
+      rest = taken.length < rest.length ? rest.subarray(taken.length) : null;
+      const shown = taken.toString('utf8').replace(/\n$/, '');
+      const word = trimEnd(shown);
+      if (wordEnd >= 0 && (view === '' || view.endsWith('\n'))) {
+        afterWord(blanksAfter + word);
+      } else {
+        view += word;
+        wordEnd = view.length;
+        view += '\n';
+      }
+      blanksAfter = shown.slice(word.length);
+      return taken;
+    },
+    fluidWrite: (fd, bytes) => {
+      view += written[fd].decode(bytes, {stream: true});
+    },
+    fluidKey: async () => {
+      const left = rest === null ? '' : rest.toString('utf8').replace(/\n$/, '');
+      if (wordEnd >= 0 && trimEnd(left) !== '')
+        afterWord(blanksAfter + trimEnd(left));
+    },
+  });
+  try {
+    await program.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
+  } finally {
+    kinds.forEach((kind, i) => process.listeners(kind).filter((l) => !before[i].includes(l))
+      .forEach((l) => process.removeListener(kind, l)));
+  }
+  return view;
 }
 
 // Until the program waits, with the field focused, and the page has stood
@@ -199,6 +270,11 @@ async function play(browser, [actions, end]) {
     if (written !== console_)
       problems.push(`the page shows the program writing\n${JSON.stringify(written)}\n--- the console build:\n` +
                     JSON.stringify(console_));
+    const shown = await page.evaluate(() => window.testShown());
+    const view = await pageView(lines);
+    if (shown !== view)
+      problems.push(`the page shows\n${JSON.stringify(shown)}\n--- the page's view of the console build's dialogue:\n` +
+                    JSON.stringify(view));
     const saved = await savedText(page);
     const transcript = await consoleTranscript(m.answers());
     if (saved !== transcript)
