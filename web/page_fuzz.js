@@ -50,7 +50,10 @@ const action = fc.oneof(
   fc.record({do: fc.constant('reload'), atOnce: fc.boolean()}),
   fc.record({do: fc.constant('view'), to: fc.constantFrom(...kViews.keys())}),
 );
-const lesson = fc.tuple(fc.array(action, {maxLength: 8}), fc.constantFrom('y', 'ctrl-d'));
+// The end: y (with words after it, perhaps, which the program leaves), or
+// Ctrl+D.
+const lesson = fc.tuple(fc.array(action, {maxLength: 8}),
+                        fc.oneof(fc.constant('ctrl-d'), line.map((after) => 'y' + (after && ' ' + after))));
 
 // The field as the page keeps it (field.js, keys.js), and the lines it
 // sends: each line, the paste it came in (an index, or null if typed), and
@@ -248,10 +251,10 @@ async function play(browser, [actions, end]) {
     await ctrl(page, 'KeyA');
     await page.keyboard.press('Backspace');
     m.value = '';
-    if (end === 'y') {
+    if (end !== 'ctrl-d') {
       // The answers that end it from the question asked now.
       const asked = await page.evaluate(() => window.testShown().split('\n').filter((l) => l.trim() !== '').pop());
-      const answer = asked.startsWith(F) ? '1 1 y' : asked.startsWith(A) ? '1 y' : 'y';
+      const answer = (asked.startsWith(F) ? '1 1 ' : asked.startsWith(A) ? '1 ' : '') + end;
       await page.keyboard.type(answer);
       await page.keyboard.press('Enter');
       m.value += answer;
