@@ -3,7 +3,8 @@
 // CR, tabs, blank lines, an unfinished last line; Enter on its own; Up and
 // Down; a click on the text or Tab away, then typing; a reload, at once or
 // a moment after Enter; a view of another size; at the end, y and a key,
-// or Ctrl+D), each held against the console build given the same lines:
+// or Ctrl+D, then Start again), each held against the console build given
+// the same lines:
 //   - what Save the dialogue gives, byte for byte, against script(1)'s
 //     pseudo-terminal transcript of the console build, each line typed (or
 //     a paste's lines at once, as a console echoes a paste) once the
@@ -23,7 +24,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const fc = require('fast-check');
-const {browserName, seconds, seed, pageFile, F, A, until, open, ctrl, putIn, consoleOutput,
+const {browserName, seconds, seed, pageFile, banner, F, A, until, open, ctrl, putIn, consoleOutput,
        consoleTranscript, savedText, launch, removeProfile} = require('./page_tests/harness.js');
 
 // Words as students type them, none beginning with y (which would end the
@@ -282,6 +283,11 @@ async function play(browser, [actions, end]) {
     const transcript = await consoleTranscript(m.answers());
     if (saved !== transcript)
       problems.push(`saved\n${JSON.stringify(saved)}\n--- a console's pseudo-terminal:\n${JSON.stringify(transcript)}`);
+    // And Start again: the first screen afresh, the program waiting there.
+    await page.click('#start-again');
+    await until(page, (t) => window.testShown() === t && document.activeElement.nodeName === 'INPUT' &&
+                document.activeElement.value === '', 'a fresh start', banner + F)
+      .catch(async () => problems.push('after Start again: ' + JSON.stringify(await page.evaluate(() => window.testShown()))));
     return problems;
   } finally {
     await page.close();
